@@ -1,0 +1,211 @@
+#include "platform/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kp {
+
+TFile::TFile(TFile&& other) noexcept : fd_(other.fd_), pos_(other.pos_), path_(std::move(other.path_))
+{
+    other.fd_ = -1;
+}
+
+TFile& TFile::operator=(TFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        pos_ = other.pos_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool TFile::Open(const std::string& path, Mode mode)
+{
+    Close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    pos_ = 0;
+    path_ = path;
+    return true;
+}
+
+void TFile::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    pos_ = 0;
+}
+
+int64_t TFile::Size() const
+{
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool TFile::Seek(int64_t offset)
+{
+    if (fd_ < 0 || offset < 0)
+        return false;
+    pos_ = offset;
+    return true;
+}
+
+int64_t TFile::ReadAt(int64_t offset, void* buffer, size_t count) const
+{
+    if (fd_ < 0 || offset < 0)
+        return -1;
+    size_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t r = ::pread(fd_, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t TFile::WriteAt(int64_t offset, const void* buffer, size_t count)
+{
+    if (fd_ < 0 || offset < 0)
+        return -1;
+    size_t done = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (done < count) {
+        ssize_t r = ::pwrite(fd_, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t TFile::Read(void* buffer, size_t count)
+{
+    const int64_t r = ReadAt(pos_, buffer, count);
+    if (r > 0)
+        pos_ += r;
+    return r;
+}
+
+int64_t TFile::Write(const void* buffer, size_t count)
+{
+    const int64_t r = WriteAt(pos_, buffer, count);
+    if (r > 0)
+        pos_ += r;
+    return r;
+}
+
+bool TFile::Truncate(int64_t size) { return fd_ >= 0 && size >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+bool TFile::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    TFile f;
+    if (!f.Open(path, TFile::Mode::Read))
+        return false;
+    const int64_t size = f.Size();
+    if (size < 0)
+        return false;
+    std::string b(static_cast<size_t>(size), '\0');
+    if (!f.ReadExactAt(0, b.data(), b.size()))
+        return false;
+    bytes.swap(b);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    TAtomicFile f(path);
+    return f.IsOpen() && f.File().WriteExact(bytes.data(), bytes.size()) && f.Commit();
+}
+
+TAtomicFile::TAtomicFile(const std::string& target) : target_(target)
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    const size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 16 && !file_.IsOpen(); ++attempt) {
+        temp_ = dir + "." + name + ".tmp" + std::to_string(rng() % 1000000000ULL);
+        int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            file_.Open(temp_, TFile::Mode::ReadWrite);
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (!file_.IsOpen())
+        temp_.clear();
+}
+
+TAtomicFile::~TAtomicFile()
+{
+    if (!done_)
+        Discard();
+}
+
+bool TAtomicFile::Commit(bool durable)
+{
+    if (done_ || !file_.IsOpen())
+        return false;
+    // Keep the permissions of a file we replace.
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0)
+        ::chmod(temp_.c_str(), st.st_mode & 07777);
+    const bool ok = !durable || file_.Sync();
+    file_.Close();
+    if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    done_ = true;
+    return true;
+}
+
+void TAtomicFile::Discard()
+{
+    file_.Close();
+    if (!temp_.empty() && !done_)
+        ::unlink(temp_.c_str());
+    done_ = true;
+}
+
+} // namespace kp

@@ -1,0 +1,85 @@
+// File handles with 64-bit offsets; every count is checked by the caller
+// through the return values. Closing is automatic.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kp {
+
+class TFile {
+public:
+    enum class Mode { Read, ReadWrite, Create /* truncate or make, read-write */ };
+
+    TFile() = default;
+    ~TFile() { Close(); }
+    TFile(TFile&& other) noexcept;
+    TFile& operator=(TFile&& other) noexcept;
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    bool Open(const std::string& path, Mode mode);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+    // Size in bytes, -1 on failure.
+    int64_t Size() const;
+    // Position for Read/Write; returns false when the position is not valid.
+    bool Seek(int64_t offset);
+    int64_t Position() const { return pos_; }
+
+    // Bytes actually moved (short at the end of the file), -1 on failure.
+    int64_t Read(void* buffer, size_t count);
+    int64_t Write(const void* buffer, size_t count);
+    int64_t ReadAt(int64_t offset, void* buffer, size_t count) const;
+    int64_t WriteAt(int64_t offset, const void* buffer, size_t count);
+    // True only when exactly count bytes moved.
+    bool ReadExact(void* buffer, size_t count) { return Read(buffer, count) == static_cast<int64_t>(count); }
+    bool WriteExact(const void* buffer, size_t count) { return Write(buffer, count) == static_cast<int64_t>(count); }
+    bool ReadExactAt(int64_t offset, void* buffer, size_t count) const
+    {
+        return ReadAt(offset, buffer, count) == static_cast<int64_t>(count);
+    }
+    bool WriteExactAt(int64_t offset, const void* buffer, size_t count)
+    {
+        return WriteAt(offset, buffer, count) == static_cast<int64_t>(count);
+    }
+    bool Truncate(int64_t size);
+    bool Sync();
+
+private:
+    int fd_ = -1;
+    int64_t pos_ = 0;
+    std::string path_;
+};
+
+// Whole-file helpers.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+bool WriteWholeFile(const std::string& path, const std::string& bytes); // through a temporary file and rename
+
+// A temporary file beside a target, renamed over it by Commit; removed otherwise.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const std::string& target);
+    ~TAtomicFile(); // removes the temporary file unless committed
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    TFile& File() { return file_; }
+    const std::string& TempPath() const { return temp_; }
+    const std::string& Target() const { return target_; }
+    // Close and rename over the target; durable also flushes to disk first
+    // (for files that replace a user's original).
+    bool Commit(bool durable = true);
+    void Discard(); // close and remove
+
+private:
+    std::string target_;
+    std::string temp_;
+    TFile file_;
+    bool done_ = false;
+};
+
+} // namespace kp

@@ -1,0 +1,48 @@
+// Locale-independent number text in the class library's manner.
+// The decimal separator is always '.', whatever locale Qt has set.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace kp {
+
+// Raised by the conversions on text they reject; what() is the class library's
+// message, in Latin-1 ("'abc' ist kein g\xFCltiger Gleitkommawert").
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Optional blanks, optional sign, decimal digits; nothing else (the empty text is rejected).
+int StrToInt(const std::string& s);
+int64_t StrToInt64(const std::string& s);
+int StrToIntDef(const std::string& s, int def);
+// Optional blanks around a decimal number with optional exponent; no hex, nan or inf.
+long double StrToFloat(const std::string& s);
+bool TryStrToFloat(const std::string& s, long double& out);
+
+std::string IntToStr(int64_t v);
+
+enum class TFloatFormat { ffGeneral, ffExponent, ffFixed };
+
+// General format: at most 15 significant digits, trailing zeros dropped, plain
+// decimal from 1E-5 up to 15 integer digits, otherwise "1.5E20" / "1E-6".
+std::string FloatToStr(long double v);
+// fixed(P, D): rounded to P significant digits, exactly D decimals; a value whose
+// integer part has more than P digits is written in the general exponent form.
+std::string FloatToStrF(long double v, TFloatFormat format, int precision, int digits);
+inline std::string FixedStr(long double v, int precision, int digits)
+{
+    return FloatToStrF(v, TFloatFormat::ffFixed, precision, digits);
+}
+
+// Text helpers of the class library.
+std::string Trim(const std::string& s);
+std::string TrimLeft(const std::string& s);
+std::string TrimRight(const std::string& s);
+std::string UpperCase(const std::string& s);
+std::string LowerCase(const std::string& s);
+bool SameText(const std::string& a, const std::string& b);
+
+} // namespace kp

@@ -1,0 +1,11 @@
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${SEEDS} ${WORK} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "seed generator failed: ${rc}")
+endif()
+execute_process(COMMAND ${FUZZER} -runs=20000 -max_len=8192 -rss_limit_mb=2048 ${WORK}
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "fuzzer found a fault: ${rc}")
+endif()

@@ -1,0 +1,101 @@
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using kp::TFile;
+
+TEST(File, OffsetsBeyondFourGigabytesAndShortCounts)
+{
+    kt::TempDir dir;
+    TFile f;
+    ASSERT_TRUE(f.Open(dir.file("big"), TFile::Mode::Create));
+    const int64_t far = (int64_t{5} << 30) + 3; // sparse: no disk space used
+    ASSERT_TRUE(f.WriteExactAt(far, "xyz", 3));
+    EXPECT_EQ(f.Size(), far + 3);
+    char b[8] = {};
+    EXPECT_EQ(f.ReadAt(far + 1, b, sizeof b), 2); // short at the end
+    EXPECT_EQ(std::string(b, 2), "yz");
+    EXPECT_FALSE(f.ReadExactAt(far + 1, b, sizeof b));
+    EXPECT_EQ(f.ReadAt(-1, b, 1), -1);
+    TFile missing;
+    EXPECT_FALSE(missing.Open(dir.file("none"), TFile::Mode::Read));
+    EXPECT_EQ(missing.Read(b, 1), -1);
+    EXPECT_FALSE(TFile().Open(dir.path(), TFile::Mode::Read)); // a folder is no file
+}
+
+TEST(File, AtomicFileReplacesOnlyOnCommit)
+{
+    kt::TempDir dir;
+    const std::string target = dir.file("t.st7");
+    kt::WriteFile(target, "old");
+    {
+        kp::TAtomicFile a(target);
+        ASSERT_TRUE(a.IsOpen());
+        a.File().WriteExact("new", 3);
+    } // dropped: the original stays, the temporary is gone
+    EXPECT_EQ(kt::ReadFile(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    {
+        kp::TAtomicFile a(target);
+        a.File().WriteExact("new!", 4);
+        ASSERT_TRUE(a.Commit());
+    }
+    EXPECT_EQ(kt::ReadFile(target), "new!");
+    EXPECT_FALSE(kp::TAtomicFile(dir.file("no/dir/x")).IsOpen());
+}
+
+TEST(Paths, FileNameParts)
+{
+    EXPECT_EQ(kp::ExtractFilePath("C:\\img\\a.st7"), "C:\\img\\");
+    EXPECT_EQ(kp::ExtractFileName("/img/a.b.fit"), "a.b.fit");
+    EXPECT_EQ(kp::ExtractFileExt("/img.d/a"), "");
+    EXPECT_EQ(kp::ExtractFileExt("/img/a.b.fit"), ".fit");
+    EXPECT_EQ(kp::ChangeFileExt("/img/a.st7", ".in1"), "/img/a.in1");
+    EXPECT_EQ(kp::ChangeFileExt("/img/a", ".bin"), "/img/a.bin");
+}
+
+TEST(Paths, ProgramFolderFollowsKestravaHome)
+{
+    kt::TempDir dir;
+    const char* old = std::getenv("KESTRAVA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("KESTRAVA_HOME", dir.path().c_str(), 1);
+    kp::ResetProgramFolder();
+    EXPECT_EQ(kp::ProgramFolder(), dir.path() + "/");
+    EXPECT_EQ(kp::ProgramFile("set\\history.ini"), dir.path() + "/set/history.ini");
+    ::setenv("KESTRAVA_HOME", saved.c_str(), 1);
+    kp::ResetProgramFolder();
+}
+
+TEST(Paths, OutsideFilesAreFoundWhateverTheirCase)
+{
+    kt::TempDir dir;
+    std::filesystem::create_directories(dir.file("HIPP"));
+    kt::WriteFile(dir.file("HIPP/LG_Tycho.LMP"), "x");
+    EXPECT_EQ(kp::FindFileCaseInsensitive(dir.file("hipp/lg_tycho.lmp")), dir.file("HIPP/LG_Tycho.LMP"));
+    EXPECT_EQ(kp::FindFileCaseInsensitive(dir.file("hipp\\lg_tycho.lmp")), dir.file("HIPP/LG_Tycho.LMP"));
+    EXPECT_EQ(kp::FindFileCaseInsensitive(dir.file("hipp/none.dat")), "");
+}
+
+TEST(Process, ArgumentsReachTheProgramUninterpreted)
+{
+    kt::TempDir dir;
+    const std::string out = dir.file("out");
+    // Text a shell would act on arrives as plain arguments.
+    const std::vector<std::string> args = {"-c", "import sys; open(sys.argv[1],'w').write('|'.join(sys.argv[2:]))", out,
+                                           "a b", "$(rm -rf /);x", "*"};
+    const kp::ProcessResult r = kp::RunAndWait("/usr/bin/python3", args);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(kt::ReadFile(out), "a b|$(rm -rf /);x|*");
+
+    EXPECT_EQ(kp::RunAndWait("/bin/false", {}).exitCode, 1);
+    EXPECT_FALSE(kp::RunAndWait("false", {}).started); // a bare name is no configured path
+    EXPECT_FALSE(kp::RunAndWait(dir.file("missing"), {}).ok());
+}

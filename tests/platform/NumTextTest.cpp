@@ -1,0 +1,105 @@
+#include "platform/NumText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace kp;
+
+TEST(NumText, IntegersAcceptSignAndDigitsOnly)
+{
+    EXPECT_EQ(StrToInt("42"), 42);
+    EXPECT_EQ(StrToInt("  -17"), -17);
+    EXPECT_EQ(StrToInt("+8"), 8);
+    EXPECT_EQ(StrToInt("-2147483648"), -2147483648LL);
+    for (const char* bad : {"", " ", "12a", "1.5", "0x10", "- 3", "2147483648", "3 "}) {
+        EXPECT_THROW(StrToInt(bad), EConvertError) << "'" << bad << "'";
+    }
+    EXPECT_EQ(StrToIntDef("x", 10), 10);
+}
+
+TEST(NumText, RejectedTextGivesTheClassLibraryMessage)
+{
+    try {
+        StrToFloat("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' ist kein g\xFCltiger Gleitkommawert");
+    }
+    try {
+        StrToInt("");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'' ist kein g\xFCltiger Integerwert");
+    }
+}
+
+TEST(NumText, FloatsUseThePointWhateverTheLocale)
+{
+    // A German numeric locale, as Qt would set it for such a user, must change nothing.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(StrToFloat(" 1.25 "), 1.25L);
+    EXPECT_EQ(StrToFloat("-3e2"), -300.0L);
+    EXPECT_EQ(StrToFloat(".5"), 0.5L);
+    EXPECT_EQ(FloatToStr(1.25L), "1.25");
+    EXPECT_EQ(FixedStr(2.5L, 10, 3), "2.500");
+    for (const char* bad : {"1,5", "nan", "inf", "0x1p3", "1e", "--1", "1.2.3", ""}) {
+        EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+struct FormatCase {
+    const char* name;
+    long double value;
+    int precision, digits; // digits < 0: general format
+    const char* text;
+};
+
+class NumFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(NumFormat, WritesTheClassLibraryForm)
+{
+    const FormatCase& c = GetParam();
+    const std::string t = c.digits < 0 ? FloatToStrF(c.value, TFloatFormat::ffGeneral, c.precision, 0)
+                                       : FixedStr(c.value, c.precision, c.digits);
+    EXPECT_EQ(t, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumFormat,
+    testing::Values(
+        // General: 15 significant digits, no trailing zeros, exponent outside [1e-5, 1e15).
+        FormatCase{"GeneralZero", 0.0L, 15, -1, "0"}, FormatCase{"GeneralInteger", 1000.0L, 15, -1, "1000"},
+        FormatCase{"GeneralFraction", 0.1L, 15, -1, "0.1"},
+        FormatCase{"GeneralNegative", -2.5L, 15, -1, "-2.5"},
+        FormatCase{"GeneralSmallestPlain", 0.00001L, 15, -1, "0.00001"},
+        FormatCase{"GeneralBelowPlain", 0.000001L, 15, -1, "1E-6"},
+        FormatCase{"GeneralSmallButPlain", 0.000123L, 15, -1, "0.000123"},
+        FormatCase{"GeneralLarge", 1.5e20L, 15, -1, "1.5E20"},
+        FormatCase{"GeneralFifteenDigits", 123456789012345.0L, 15, -1, "123456789012345"},
+        FormatCase{"GeneralSixteenDigits", 1234567890123456.0L, 15, -1, "1.23456789012346E15"},
+        FormatCase{"GeneralRoundsTo15", 0.171400305556764L, 15, -1, "0.171400305556764"},
+        // Fixed(P, D): the examples the header writer relies on.
+        FormatCase{"Fixed1000", 1000.0L, 10, 10, "1000.0000000000"},
+        FormatCase{"FixedSecondsPerLine", 0.171400305556764L, 14, 14, "0.17140030555676"},
+        FormatCase{"FixedRaTenDigits", 123.456789012345L, 10, 10, "123.4567890000"},
+        FormatCase{"FixedRoundsAtDigits", 2.345678L, 15, 2, "2.35"},
+        FormatCase{"FixedNoDecimals", 2.5L, 15, 0, "3"}, // ties away from zero
+        FormatCase{"FixedTieAtDigits", 0.125L, 15, 2, "0.13"},
+        FormatCase{"GeneralTieAtPrecision", 0.125L, 2, -1, "0.13"},
+        FormatCase{"FixedRoundsUpToOne", 0.9999L, 10, 2, "1.00"},
+        FormatCase{"FixedTinyToZero", 0.004L, 10, 2, "0.00"},
+        FormatCase{"FixedNegative", -0.5L, 10, 4, "-0.5000"},
+        FormatCase{"FixedNegativeRoundsToZero", -0.00001L, 10, 2, "0.00"},
+        FormatCase{"FixedTooLongForPrecision", 123456.0L, 4, 2, "1.235E5"}),
+    [](const testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
+
+TEST(NumText, TrimAndCase)
+{
+    EXPECT_EQ(Trim("  a b \t"), "a b");
+    EXPECT_EQ(UpperCase("Width\xE4"), "WIDTH\xE4");
+    EXPECT_TRUE(SameText("FOCAL_length", "Focal_Length"));
+}

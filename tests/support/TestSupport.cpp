@@ -1,0 +1,96 @@
+#include "support/TestSupport.h"
+
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#ifndef KESTRAVA_PYTHON
+#define KESTRAVA_PYTHON "/usr/bin/python3"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace kt {
+namespace {
+
+std::string MakeTemp(const char* prefix)
+{
+    std::string templ = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return templ;
+}
+
+} // namespace
+
+void InstallTestEnvironment()
+{
+    static std::string home = MakeTemp("kestrava-home-");
+    ::setenv("KESTRAVA_HOME", home.c_str(), 1);
+    kp::ResetProgramFolder();
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    });
+}
+
+TempDir::TempDir() : path_(MakeTemp("kestrava-test-")) {}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string b;
+    if (!kp::ReadWholeFile(path, b))
+        ADD_FAILURE() << "cannot read " << path;
+    return b;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    kp::TFile f;
+    if (!f.Open(path, kp::TFile::Mode::Create) || !f.WriteExact(bytes.data(), bytes.size()))
+        ADD_FAILURE() << "cannot write " << path;
+}
+
+int RunTool(const std::string& program, const std::vector<std::string>& args, std::string* out, std::string* err)
+{
+    TempDir tmp;
+    const std::string outFile = tmp.file("out"), errFile = tmp.file("err");
+    const kp::ProcessResult r = kp::RunAndWait(program, args, "", outFile, errFile);
+    std::string o, e;
+    kp::ReadWholeFile(outFile, o);
+    kp::ReadWholeFile(errFile, e);
+    if (out)
+        *out = o;
+    if (err)
+        *err = e;
+    if (!r.started)
+        ADD_FAILURE() << "cannot start " << program;
+    return r.exitCode;
+}
+
+std::string RunPython(const std::string& script, const std::vector<std::string>& args)
+{
+    TempDir tmp;
+    const std::string file = tmp.file("script.py");
+    WriteFile(file, script);
+    std::vector<std::string> a = {file};
+    a.insert(a.end(), args.begin(), args.end());
+    std::string out, err;
+    const int rc = RunTool(KESTRAVA_PYTHON, a, &out, &err);
+    EXPECT_EQ(rc, 0) << "python failed:\n" << err;
+    return out;
+}
+
+} // namespace kt

@@ -1,0 +1,36 @@
+// Shared helpers of the test programs.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kt {
+
+// A fresh program folder (KESTRAVA_HOME) for the whole test program, so no test
+// reads or writes the user's files.
+void InstallTestEnvironment();
+
+// A folder removed at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Runs /usr/bin/python3 with the script text and args; returns its stdout.
+// The test fails (not skips) when python exits non-zero.
+std::string RunPython(const std::string& script, const std::vector<std::string>& args = {});
+// Runs an outside program by absolute path; returns its exit code and stdout.
+int RunTool(const std::string& program, const std::vector<std::string>& args, std::string* out = nullptr,
+            std::string* err = nullptr);
+
+} // namespace kt
