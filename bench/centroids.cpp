@@ -1,0 +1,304 @@
+// Accuracy and speed of the twelve centroid methods on synthetic stars.
+//
+// Stars: pixel-integrated circular Gaussians, FWHM 2.5 px, random sub-pixel
+// centres, photon (Poisson) noise on star and sky, Gaussian read noise, gain
+// 1 e-/ADU, rounded to whole ADU. Signal-to-noise is that of the flux of a fit
+// with the true profile: SNR^2 = sum (F p_i)^2 / (F p_i + sky + RN^2 + 1/12).
+// The floor for the position is the Cramer-Rao bound of each star for unknown
+// flux, sky, centre and width, from the same pixel model.
+#include "measure/MesureStars.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kFwhm = 2.5;
+constexpr double kSigma = kFwhm / 2.354820045030949;
+constexpr double kSky = 200.0;      // e-/px
+constexpr double kReadNoise = 10.0; // e-
+constexpr double kPedestal = 100.0; // ADU
+constexpr int kStamp = 32;
+constexpr int kBox = 7; // the settings' default measuring box
+constexpr int kStars = 2000;
+const int kSnrs[] = {10, 30, 100};
+const char* const kNames[12] = {"0 mesuresimple", "1 MesurePsf",    "2 mesure",       "3 MesureMethod3",
+                                "4 ThreePasses",  "5 NineMean",     "6 NineWeighted", "7 mesure1",
+                                "8 mesure2",      "9 mesurespline", "10 thinplate",   "11 centroidnew"};
+
+double Phi(double u)
+{
+    return std::exp(-0.5 * u * u) / std::sqrt(2 * M_PI);
+}
+
+// Fraction of a unit Gaussian's light in pixel c, and its derivatives.
+struct PixelFraction {
+    double p, dx, ds;
+};
+PixelFraction Fraction(int c, double x, double s)
+{
+    const double up = (c + 0.5 - x) / s, um = (c - 0.5 - x) / s;
+    return {0.5 * (std::erf(up / std::sqrt(2.0)) - std::erf(um / std::sqrt(2.0))), (Phi(um) - Phi(up)) / s,
+            (um * Phi(um) - up * Phi(up)) / s};
+}
+
+double Variance(double mu)
+{
+    return mu + kReadNoise * kReadNoise + 1.0 / 12;
+}
+
+double SnrOfFlux(double flux, double x, double y)
+{
+    double s2 = 0;
+    for (int r = 0; r < kStamp; ++r)
+        for (int c = 0; c < kStamp; ++c) {
+            const double f = flux * Fraction(c, x, kSigma).p * Fraction(r, y, kSigma).p;
+            s2 += f * f / Variance(kSky + f);
+        }
+    return std::sqrt(s2);
+}
+
+// Inverse of a small symmetric positive matrix by Gauss-Jordan, kept apart from
+// the solvers being measured.
+std::vector<double> Inverse(std::vector<double> a, int n)
+{
+    std::vector<double> inv(static_cast<size_t>(n * n), 0.0);
+    for (int i = 0; i < n; ++i)
+        inv[static_cast<size_t>(i * n + i)] = 1;
+    for (int i = 0; i < n; ++i) {
+        int p = i;
+        for (int r = i + 1; r < n; ++r)
+            if (std::fabs(a[static_cast<size_t>(r * n + i)]) > std::fabs(a[static_cast<size_t>(p * n + i)]))
+                p = r;
+        for (int c = 0; c < n; ++c) {
+            std::swap(a[static_cast<size_t>(i * n + c)], a[static_cast<size_t>(p * n + c)]);
+            std::swap(inv[static_cast<size_t>(i * n + c)], inv[static_cast<size_t>(p * n + c)]);
+        }
+        const double d = a[static_cast<size_t>(i * n + i)];
+        for (int c = 0; c < n; ++c) {
+            a[static_cast<size_t>(i * n + c)] /= d;
+            inv[static_cast<size_t>(i * n + c)] /= d;
+        }
+        for (int r = 0; r < n; ++r) {
+            if (r == i)
+                continue;
+            const double f = a[static_cast<size_t>(r * n + i)];
+            for (int c = 0; c < n; ++c) {
+                a[static_cast<size_t>(r * n + c)] -= f * a[static_cast<size_t>(i * n + c)];
+                inv[static_cast<size_t>(r * n + c)] -= f * inv[static_cast<size_t>(i * n + c)];
+            }
+        }
+    }
+    return inv;
+}
+
+// Cramer-Rao variances of x and y for parameters (flux, sky, x, y, sigma).
+std::pair<double, double> PositionBound(double flux, double x, double y)
+{
+    std::vector<double> fisher(25, 0.0);
+    for (int r = 0; r < kStamp; ++r)
+        for (int c = 0; c < kStamp; ++c) {
+            const PixelFraction fx = Fraction(c, x, kSigma), fy = Fraction(r, y, kSigma);
+            const double mu = kSky + flux * fx.p * fy.p;
+            const double d[5] = {fx.p * fy.p, 1.0, flux * fx.dx * fy.p, flux * fx.p * fy.dx,
+                                 flux * (fx.ds * fy.p + fx.p * fy.ds)};
+            const double w = 1.0 / Variance(mu);
+            for (int i = 0; i < 5; ++i)
+                for (int j = 0; j < 5; ++j)
+                    fisher[static_cast<size_t>(i * 5 + j)] += d[i] * d[j] * w;
+        }
+    const std::vector<double> inv = Inverse(fisher, 5);
+    return {inv[2 * 5 + 2], inv[3 * 5 + 3]};
+}
+
+struct Star {
+    double x, y, crbX, crbY;
+};
+
+struct StarSet {
+    int snr;
+    double flux;
+    std::vector<uint16_t> pixels; // kStars stamps of kStamp x kStamp
+    std::vector<Star> stars;
+};
+
+StarSet MakeStars(int snr, uint64_t seed)
+{
+    StarSet set{snr, 0, std::vector<uint16_t>(static_cast<size_t>(kStars) * kStamp * kStamp), {}};
+    // The flux that gives the wanted SNR for a centred star.
+    double lo = 1, hi = 1e7;
+    for (int k = 0; k < 200; ++k) {
+        const double mid = std::sqrt(lo * hi);
+        (SnrOfFlux(mid, 15.5, 15.5) < snr ? lo : hi) = mid;
+    }
+    set.flux = lo;
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> frac(0.0, 1.0);
+    std::normal_distribution<double> read(0.0, kReadNoise);
+    for (int k = 0; k < kStars; ++k) {
+        const double x = 15 + frac(rng), y = 15 + frac(rng);
+        const auto [bx, by] = PositionBound(set.flux, x, y);
+        set.stars.push_back({x, y, bx, by});
+        uint16_t* px = set.pixels.data() + static_cast<size_t>(k) * kStamp * kStamp;
+        for (int r = 0; r < kStamp; ++r)
+            for (int c = 0; c < kStamp; ++c) {
+                const double mu = kSky + set.flux * Fraction(c, x, kSigma).p * Fraction(r, y, kSigma).p;
+                const double e = static_cast<double>(std::poisson_distribution<long>(mu)(rng)) + read(rng);
+                px[r * kStamp + c] = static_cast<uint16_t>(std::clamp(std::lround(kPedestal + e), 0L, 65535L));
+            }
+    }
+    return set;
+}
+
+void Prepare(TMesureStars& m, int method)
+{
+    m.MesureMethod = method;
+    m.BoxSize = kBox;
+    m.Background = static_cast<int>(kPedestal + kSky);
+    m.UseAperturePhotometry = 0;
+    m.PreCentre = 0;
+    m.IsReference = 0;
+    m.CountBatch = 0;
+}
+
+int Measure(TMesureStars& m, const StarSet& set, int k, long double& X, long double& Y, long double& I)
+{
+    const uint16_t* px = set.pixels.data() + static_cast<size_t>(k) * kStamp * kStamp;
+    m.SetBand(px, kStamp, kStamp, 0, kStamp * kStamp);
+    const Star& s = set.stars[static_cast<size_t>(k)];
+    return m.Mesure(static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)), X, Y, I);
+}
+
+struct Accuracy {
+    double rms = 0, bound = 0;
+    int failed = 0;
+};
+
+Accuracy Evaluate(const StarSet& set, int method)
+{
+    TMesureStars m;
+    Prepare(m, method);
+    Accuracy a;
+    double e2 = 0, b2 = 0;
+    int n = 0;
+    for (int k = 0; k < kStars; ++k) {
+        long double X, Y, I;
+        if (!Measure(m, set, k, X, Y, I)) {
+            ++a.failed;
+            continue;
+        }
+        const Star& s = set.stars[static_cast<size_t>(k)];
+        e2 += static_cast<double>((X - s.x) * (X - s.x) + (Y - s.y) * (Y - s.y));
+        b2 += s.crbX + s.crbY;
+        ++n;
+    }
+    a.rms = std::sqrt(e2 / (2.0 * n));
+    a.bound = std::sqrt(b2 / (2.0 * n));
+    return a;
+}
+
+std::vector<StarSet>& Sets()
+{
+    static std::vector<StarSet> sets = [] {
+        std::vector<StarSet> v;
+        for (int snr : kSnrs)
+            v.push_back(MakeStars(snr, 1000u + static_cast<uint64_t>(snr)));
+        return v;
+    }();
+    return sets;
+}
+
+void BM_Mesure(benchmark::State& state, int method, size_t setIndex)
+{
+    const StarSet& set = Sets()[setIndex];
+    TMesureStars m;
+    Prepare(m, method);
+    int k = 0;
+    long double X, Y, I;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Measure(m, set, k, X, Y, I));
+        k = (k + 1) % kStars;
+    }
+}
+
+// The floor: reading and summing the same box of pixels.
+void BM_BoxSum(benchmark::State& state, size_t setIndex)
+{
+    const StarSet& set = Sets()[setIndex];
+    int k = 0;
+    for (auto _ : state) {
+        const uint16_t* px = set.pixels.data() + static_cast<size_t>(k) * kStamp * kStamp;
+        const Star& s = set.stars[static_cast<size_t>(k)];
+        const int left = static_cast<int>(std::lround(s.x)) - kBox / 2,
+                  top = static_cast<int>(std::lround(s.y)) - kBox / 2;
+        long sum = 0;
+        for (int i = 0; i < kBox; ++i)
+            for (int j = 0; j < kBox; ++j)
+                sum += px[(top + j) * kStamp + left + i];
+        benchmark::DoNotOptimize(sum);
+        k = (k + 1) % kStars;
+    }
+}
+
+// Keeps the real time of every run for the closing table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> microseconds;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            microseconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::string Name(const char* base, int method, size_t set)
+{
+    return std::string(base) + "/method:" + std::to_string(method) + "/snr:" + std::to_string(set);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int method = 0; method < 12; ++method)
+        for (size_t s = 0; s < std::size(kSnrs); ++s)
+            benchmark::RegisterBenchmark(Name("BM_Mesure", method, s).c_str(), BM_Mesure, method, s)
+                ->Unit(benchmark::kMicrosecond);
+    for (size_t s = 0; s < std::size(kSnrs); ++s)
+        benchmark::RegisterBenchmark(Name("BM_BoxSum", 0, s).c_str(), BM_BoxSum, s)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    Sets();
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nStars: FWHM %.1f px, sky %.0f e-/px, read noise %.0f e-, box %d, %d stars per SNR\n", kFwhm, kSky,
+                kReadNoise, kBox, kStars);
+    for (size_t s = 0; s < std::size(kSnrs); ++s) {
+        const StarSet& set = Sets()[s];
+        const double floorUs =
+            reporter.microseconds.count(Name("BM_BoxSum", 0, s)) ? reporter.microseconds[Name("BM_BoxSum", 0, s)] : 0;
+        std::printf("\nSNR %d (flux %.0f e-)\n", set.snr, set.flux);
+        std::printf("%-16s %9s %9s %7s %6s %10s %9s\n", "method", "rms px", "CRB px", "ratio", "failed", "us/star",
+                    "x floor");
+        for (int method = 0; method < 12; ++method) {
+            const Accuracy a = Evaluate(set, method);
+            const std::string key = Name("BM_Mesure", method, s);
+            const bool timed = reporter.microseconds.count(key) != 0;
+            const double us = timed ? reporter.microseconds[key] : 0;
+            std::printf("%-16s %9.4f %9.4f %7.3f %6d", kNames[method], a.rms, a.bound, a.rms / a.bound, a.failed);
+            if (timed)
+                std::printf(" %10.2f %9.1f", us, floorUs > 0 ? us / floorUs : 0.0);
+            std::printf("\n");
+        }
+    }
+    return 0;
+}

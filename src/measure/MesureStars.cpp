@@ -1,0 +1,743 @@
+#include "measure/MesureStars.h"
+
+#include "measure/Spline1.h"
+#include "measure/ThinPlate.h"
+#include "platform/Dialogs.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string kGuard = "Error in mesureU1 >GroeseTeilRohBildPix, ";
+
+constexpr int kMaxMove = 8;
+// Methods 9 to 11 measure boxes below this side with their own tools.
+constexpr int kToolBoxLimit = 30;
+constexpr long double kMagnitudeFactor = 2.51189L;
+
+// A result that is no number counts as moved, so it never passes as a position.
+bool Moved(long double result, int start)
+{
+    return !(std::fabs(result - start) <= kMaxMove);
+}
+
+int Trunc(long double v)
+{
+    return static_cast<int>(v);
+}
+
+struct WeightSums {
+    long double w = 0, iw = 0, jw = 0;
+    void Add(int i, int j, int weight)
+    {
+        w += weight;
+        iw += i * weight;
+        jw += j * weight;
+    }
+};
+
+} // namespace
+
+TMesureStars::TMesureStars()
+    : WorkBuffer(new long double[WorkBufferSize]()), Spline(new TSpline1), ThinPlate(new TThinPlate)
+{
+    PsfInput.Saturation = 50000;
+}
+
+TMesureStars::~TMesureStars() = default;
+
+void TMesureStars::SetBand(const uint16_t* pixels, int width, int height, int firstLine, int pixelCount)
+{
+    Pixels = pixels;
+    Width = width;
+    Height = height;
+    YOffset = firstLine;
+    GroeseTeilRohBildPix = pixelCount;
+}
+
+bool TMesureStars::PlaceBox(int x, int y, int side, Box& box) const
+{
+    const int half = side / 2;
+    int left = x - half;
+    if (left > Width - side)
+        left = Width - side;
+    if (left < 0)
+        left = 0;
+    int top = y - half;
+    if (top < 0)
+        top = 0;
+    box = {left, top, side};
+    if (!Pixels || Width < 1)
+        return false;
+    // Asks for a line and a few pixels of the band after the box's last pixel.
+    const long long need = static_cast<long long>(side + top) * Width + side + left + 5;
+    return need <= GroeseTeilRohBildPix;
+}
+
+// ---------------------------------------------------------------- Mesure
+
+int TMesureStars::Mesure(int x, int y, long double& X, long double& Y, long double& I)
+{
+    PhotometryFlag = 0;
+    if (PreCentre) {
+        if (!SimpleBox(x, y, BoxSize + PreBoxGrow, X, Y, I))
+            return 0;
+        x = Trunc(X);
+        y = Trunc(Y - YOffset);
+    }
+    int ok = 0;
+    switch (MesureMethod) {
+    case 1:
+        ok = MesurePsf(x, y, X, Y, I);
+        break;
+    case 2:
+        ok = mesure(x, y, X, Y, I);
+        break;
+    case 3:
+        ok = MesureMethod3(x, y, X, Y, I);
+        break;
+    case 4:
+        ok = MesureThreePasses(x, y, X, Y, I);
+        break;
+    case 5:
+        ok = MesureNineMean(x, y, X, Y, I);
+        break;
+    case 6:
+        ok = MesureNineWeighted(x, y, X, Y, I);
+        break;
+    case 7:
+        ok = mesure1(x, y, X, Y, I);
+        break;
+    case 8:
+        ok = mesure2(x, y, X, Y, I);
+        break;
+    case 9:
+        ok = mesurespline(x, y, X, Y, I);
+        break;
+    case 10:
+        ok = mesurethinplate(x, y, X, Y, I);
+        break;
+    case 11:
+        ok = centroidnew(x, y, X, Y, I);
+        break;
+    default:
+        ok = mesuresimple(x, y, X, Y, I);
+        break;
+    }
+    if (!ok)
+        return 0;
+    if (UseAperturePhotometry) {
+        if (!mesuremagaperture1(Trunc(X), Trunc(Y - YOffset), I))
+            PhotometryFlag = 1;
+    }
+    if (I < 1) {
+        I = 1;
+        PhotometryFlag = 1;
+    }
+    if (IsReference && !PhotometryFlag) {
+        RefIntensitySum += I;
+        RefCount += 1;
+    }
+    if (CountBatch)
+        BatchCount += 1;
+    return 1;
+}
+
+// ---------------------------------------------------------------- methods 0, 2 to 8
+
+int TMesureStars::mesuresimple(int x, int y, long double& X, long double& Y, long double& I)
+{
+    return SimpleBox(x, y, BoxSize, X, Y, I);
+}
+
+int TMesureStars::SimpleBox(int x, int y, int side, long double& X, long double& Y, long double& I)
+{
+    X = 0;
+    Y = 0;
+    Box b;
+    if (!PlaceBox(x, y, side, b)) {
+        kp::ShowMessage(kGuard + "mesuresimple ");
+        return 0;
+    }
+    const int bg = Background;
+    PeakValue = 0;
+    PeakCol = 0;
+    PeakRow = 0;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const int q = Pix(b, i, j) - bg;
+            if (q > PeakValue) {
+                PeakValue = q;
+                PeakCol = i;
+                PeakRow = j;
+            }
+        }
+    if (PeakValue > Saturation)
+        return 0;
+    WeightSums s;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            int w = Pix(b, i, j) - bg;
+            if (w < 0)
+                w = 1;
+            s.Add(i, j, w);
+        }
+    long double yb = 0;
+    if (s.w != 0) {
+        X = b.left + s.iw / s.w;
+        yb = b.top + s.jw / s.w;
+    }
+    bool moved = false;
+    if (Moved(X, x)) {
+        X = x;
+        moved = true;
+    }
+    if (Moved(yb, y)) {
+        yb = y;
+        moved = true;
+    }
+    Y = yb + YOffset;
+    I = s.w;
+    return s.w != 0 && !moved;
+}
+
+int TMesureStars::mesure(int x, int y, long double& X, long double& Y, long double& I)
+{
+    X = 0;
+    Y = 0;
+    const int side = BoxSize;
+    Box b;
+    if (!PlaceBox(x, y, side, b)) {
+        kp::ShowMessage(kGuard + "mesure ");
+        return 0;
+    }
+    const int bg = Background;
+    PeakValue = 0;
+    PeakCol = 0;
+    PeakRow = 0;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const int q = Pix(b, i, j) - bg;
+            if (q > PeakValue) {
+                PeakValue = q;
+                PeakCol = i;
+                PeakRow = j;
+            }
+        }
+    if (PeakValue > Saturation)
+        return 0;
+    WeightSums s;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            int v = Pix(b, i, j);
+            if (v < bg)
+                continue;
+            // Clip toward the peak: a pixel may not outshine its neighbour on the
+            // way to the peak, which keeps a neighbouring star's light out.
+            const int dx = PeakCol - i;
+            const int dy = PeakRow - j;
+            if (std::abs(dx) > 1 && std::abs(dy) > 1) {
+                const int n =
+                    std::abs(dx) >= std::abs(dy) ? Pix(b, i + (dx > 0 ? 1 : -1), j) : Pix(b, i, j + (dy > 0 ? 1 : -1));
+                if (n < v)
+                    v = n;
+            }
+            int w = v - bg;
+            if (w < 1)
+                w = 1;
+            s.Add(i, j, w);
+        }
+    if (s.w == 0)
+        return 0;
+    const long double rx = b.left + s.iw / s.w;
+    const long double ry = b.top + s.jw / s.w;
+    if (Moved(rx, x) || Moved(ry, y))
+        return 0;
+    X = rx;
+    Y = ry + YOffset;
+    I = s.w;
+    return 1;
+}
+
+int TMesureStars::MesureMethod3(int x, int y, long double& X, long double& Y, long double& I)
+{
+    return mesure(x, y, X, Y, I);
+}
+
+int TMesureStars::mesureCalls(int x, int y, long double& X, long double& Y, long double& I, int passes)
+{
+    if (!mesure(x, y, X, Y, I))
+        return 0;
+    for (int p = 1; p < passes; ++p)
+        if (!mesure(Trunc(X), Trunc(Y - YOffset), X, Y, I))
+            return 0;
+    return 1;
+}
+
+int TMesureStars::MesureThreePasses(int x, int y, long double& X, long double& Y, long double& I)
+{
+    return mesureCalls(x, y, X, Y, I, 3);
+}
+
+int TMesureStars::NineStarts(int x, int y, long double& X, long double& Y, long double& I, bool weighted)
+{
+    if (!mesureCalls(x, y, X, Y, I, 3))
+        return 0;
+    const int x0 = Trunc(X);
+    const int y0 = Trunc(Y - YOffset);
+    static constexpr int kStarts[9][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    long double cx = 0, cy = 0, sx = 0, sy = 0;
+    for (int k = 0; k < 9; ++k) {
+        if (!mesure(x0 + kStarts[k][0], y0 + kStarts[k][1], X, Y, I))
+            return 0;
+        if (k == 0) {
+            cx = X;
+            cy = Y;
+        } else {
+            sx += X;
+            sy += Y;
+        }
+    }
+    if (weighted) {
+        X = (9 * cx + sx) / 17;
+        Y = (9 * cy + sy) / 17;
+    } else {
+        X = 0.1L * (2 * cx + sx);
+        Y = 0.1L * (2 * cy + sy);
+    }
+    return 1;
+}
+
+int TMesureStars::MesureNineMean(int x, int y, long double& X, long double& Y, long double& I)
+{
+    return NineStarts(x, y, X, Y, I, false);
+}
+
+int TMesureStars::MesureNineWeighted(int x, int y, long double& X, long double& Y, long double& I)
+{
+    return NineStarts(x, y, X, Y, I, true);
+}
+
+int TMesureStars::mesure1(int x, int y, long double& X, long double& Y, long double& I)
+{
+    X = 0;
+    Y = 0;
+    const int side = BoxSize;
+    Box b;
+    if (!PlaceBox(x, y, side, b)) {
+        kp::ShowMessage(kGuard + "mesure1 ");
+        return 0;
+    }
+    const int bg = Background;
+    WeightSums s;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const int v = Pix(b, i, j);
+            if (v < bg)
+                continue;
+            int w = v - bg;
+            if (w < 1)
+                w = 1;
+            s.Add(i, j, w);
+        }
+    if (s.w == 0)
+        return 0;
+    const long double rx = b.left + s.iw / s.w;
+    const long double ry = b.top + s.jw / s.w;
+    if (Moved(rx, x) || Moved(ry, y))
+        return 0;
+    X = rx;
+    Y = ry + YOffset;
+    I = s.w;
+    return 1;
+}
+
+int TMesureStars::mesure2(int x, int y, long double& X, long double& Y, long double& I)
+{
+    X = 0;
+    Y = 0;
+    const int side = BoxSize;
+    Box b;
+    if (!PlaceBox(x, y, side, b)) {
+        kp::ShowMessage(kGuard + "mesure2 ");
+        return 0;
+    }
+    const int bg = Background;
+    WeightSums s;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            int w = Pix(b, i, j) - bg;
+            if (w < 1)
+                w = 1;
+            s.Add(i, j, w);
+        }
+    if (s.w == 0)
+        return 0;
+    const long double rx = b.left + s.iw / s.w;
+    const long double ry = b.top + s.jw / s.w;
+    if (Moved(rx, x) || Moved(ry, y))
+        return 0;
+    X = rx;
+    Y = ry + YOffset;
+    I = s.w;
+    return 1;
+}
+
+// ---------------------------------------------------------------- methods 9 to 11
+
+int TMesureStars::mesurespline(int x, int y, long double& X, long double& Y, long double& I)
+{
+    X = 0;
+    Y = 0;
+    const int side = BoxSize;
+    Box b;
+    if (!PlaceBox(x, y, side, b)) {
+        kp::ShowMessage(kGuard + "mesurespline ");
+        return 0;
+    }
+    const int bg = Background;
+    auto weight = [&](int i, int j) {
+        const int w = Pix(b, i, j) - bg;
+        return w < 1 ? 1 : w;
+    };
+    PeakValue = 0;
+    PeakCol = 0;
+    PeakRow = 0;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            if (weight(i, j) > PeakValue) {
+                PeakValue = weight(i, j);
+                PeakCol = i;
+                PeakRow = j;
+            }
+    if (PeakValue > Saturation)
+        return 0;
+    // Larger boxes do not fit the work buffer; they are measured plainly.
+    if (BoxSize >= kToolBoxLimit)
+        return mesuresimple(x, y, X, Y, I);
+
+    long double* buf = WorkBuffer.get();
+    long double total = 0;
+    long double lineSum = 0;
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            buf[i] = weight(i, j);
+            total += buf[i];
+        }
+        Spline->SetData(side, buf);
+        Spline->Compute();
+        lineSum += Spline->Centroid();
+    }
+    long double colSum = 0;
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j)
+            buf[j] = weight(i, j);
+        Spline->SetData(side, buf);
+        Spline->Compute();
+        colSum += Spline->Centroid();
+    }
+    const long double rx = b.left + lineSum / side;
+    const long double ry = b.top + colSum / side;
+    if (Moved(rx, x) || Moved(ry, y))
+        return 0;
+    X = rx;
+    Y = ry + YOffset;
+    I = total;
+    return 1;
+}
+
+int TMesureStars::mesurethinplate(int x, int y, long double& X, long double& Y, long double& I)
+{
+    X = 0;
+    Y = 0;
+    const int side = BoxSize;
+    Box b;
+    if (!PlaceBox(x, y, side, b)) {
+        kp::ShowMessage(kGuard + "mesurethinplate ");
+        return 0;
+    }
+    const int bg = Background;
+    auto weight = [&](int i, int j) {
+        const int w = Pix(b, i, j) - bg;
+        return w < 1 ? 1 : w;
+    };
+    PeakValue = 0;
+    PeakCol = 0;
+    PeakRow = 0;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            if (weight(i, j) > PeakValue) {
+                PeakValue = weight(i, j);
+                PeakCol = i;
+                PeakRow = j;
+            }
+    if (PeakValue > Saturation)
+        return 0;
+    if (BoxSize >= kToolBoxLimit)
+        return mesuresimple(x, y, X, Y, I);
+
+    long double* buf = WorkBuffer.get();
+    long double total = 0;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            buf[j * side + i] = weight(i, j);
+            total += buf[j * side + i];
+        }
+    if (ThinPlate->SetGrid(side * side, buf) != 0)
+        return 0;
+    if (ThinPlate->Fit() != 0)
+        return 0;
+    double cx = 0, cy = 0, sum = 0;
+    if (ThinPlate->Centroid(cx, cy, sum) != 0)
+        return 0;
+    X = b.left + cx;
+    Y = b.top + cy + YOffset;
+    I = total;
+    return 1;
+}
+
+int TMesureStars::centroidnew(int x, int y, long double& X, long double& Y, long double& I)
+{
+    X = 0;
+    Y = 0;
+    const int side = BoxSize;
+    Box b;
+    if (!PlaceBox(x, y, side, b)) {
+        kp::ShowMessage(kGuard + "centroidnew ");
+        return 0;
+    }
+    PeakValue = 0;
+    PeakCol = 0;
+    PeakRow = 0;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            if (Pix(b, i, j) > PeakValue) {
+                PeakValue = Pix(b, i, j);
+                PeakCol = i;
+                PeakRow = j;
+            }
+    if (PeakValue > Saturation)
+        return 0;
+    if (BoxSize >= kToolBoxLimit)
+        return mesuresimple(x, y, X, Y, I);
+
+    long double* buf = WorkBuffer.get();
+    for (int k = 0; k < side * side + side; ++k)
+        buf[k] = 0;
+    long double min = 1000000;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            buf[j * side + i] = Pix(b, i, j);
+            if (buf[j * side + i] < min)
+                min = buf[j * side + i];
+        }
+    long double W = 0;
+    for (int k = 0; k < side * side; ++k)
+        W += buf[k] - min;
+    if (std::fabs(W) < 1e-9L)
+        W = 1e-7L;
+    long double c = PeakCol;
+    for (int pass = 0; pass < 8; ++pass) {
+        long double s = 0;
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+                s += (i - c) * (buf[j * side + i] - min);
+        c += s / W;
+    }
+    long double r = PeakRow;
+    for (int pass = 0; pass < 10; ++pass) {
+        long double s = 0;
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+                s += (j - r) * (buf[j * side + i] - min);
+        r += s / W;
+    }
+    const long double rx = b.left + c;
+    const long double ry = b.top + r;
+    if (Moved(rx, x)) {
+        X = x;
+        return 0;
+    }
+    if (Moved(ry, y)) {
+        Y = y + YOffset;
+        return 0;
+    }
+    X = rx;
+    Y = ry + YOffset;
+    I = W;
+    return 1;
+}
+
+// ---------------------------------------------------------------- method 1
+
+int TMesureStars::MesurePsf(int x, int y, long double& X, long double& Y, long double& I)
+{
+    PsfInput.Saturation = PsfSaturation;
+    PsfInput.MaxBackground = 5000;
+    PsfInput.Width = Width;
+    PsfInput.Height = Height;
+    PsfInput.Pixels = Pixels;
+    PsfInput.GroeseTeilRohBildPix = GroeseTeilRohBildPix;
+    PsfPos.X = x;
+    PsfPos.Y = y;
+    PsfPos.Amplitude = 0;
+    int ok = 0;
+    if (PsfFit(&PsfInput, &PsfPos, BoxSize) == 0) {
+        long double rx = PsfPos.X;
+        long double ry = PsfPos.Y;
+        if (Moved(rx, x))
+            rx = x;
+        if (Moved(ry, y))
+            ry = y;
+        X = rx;
+        Y = ry + YOffset;
+        I = PsfPos.Amplitude;
+        ok = 1;
+    } else {
+        PhotometryFlag = 1;
+        ok = centroidnew(x, y, X, Y, I);
+        I *= 18;
+    }
+    if (I <= 0) {
+        I = 1;
+        PhotometryFlag = 1;
+        ok = 0;
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- photometry
+
+int TMesureStars::mesuremagaperture1(int x, int y, long double& I)
+{
+    Box inner;
+    if (!PlaceBox(x, y, Aperture, inner)) {
+        kp::ShowMessage(kGuard + "mesuremagaperture1 ");
+        return 0;
+    }
+    long double s1 = 0, n1 = 0;
+    for (int i = 0; i < Aperture; ++i)
+        for (int j = 0; j < Aperture; ++j) {
+            s1 += Pix(inner, i, j);
+            n1 += 1;
+        }
+    const int outerSide = Aperture + 2 * Annulus;
+    Box outer;
+    if (!PlaceBox(x, y, outerSide, outer)) {
+        kp::ShowMessage(kGuard + "mesuremagaperture1  2.");
+        return 0;
+    }
+    long double s2 = 0, n2 = 0;
+    for (int i = 0; i < outerSide; ++i)
+        for (int j = 0; j < outerSide; ++j) {
+            s2 += Pix(outer, i, j);
+            n2 += 1;
+        }
+    const long double dn = n2 - n1;
+    if (dn == 0) {
+        I = 1;
+        return 0;
+    }
+    const long double ring = (s2 - s1) / dn;
+    I = s1 - ring * n1;
+    if (I < 0) {
+        I = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int TMesureStars::MesureBackground(int x, int y, long double& mean, long double& sigma, long double& mag)
+{
+    const int side = BoxSize;
+    Box b;
+    if (!PlaceBox(x, y, side, b)) {
+        kp::ShowMessage(kGuard + "mesuremagaperture1 ");
+        return 0;
+    }
+    long double n = 0, s = 0;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            s += Pix(b, i, j);
+            n += 1;
+        }
+    mean = n < 1 ? 0 : s / n;
+    mag = ZeroPointValid ? CalculateMagOfObject(s < 1 ? 1 : s) : 99.9L;
+    long double q = 0;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const long double d = Pix(b, i, j) - mean;
+            q += d * d;
+        }
+    sigma = n < 2 ? 0 : std::sqrt(q / (n - 1));
+    Background = Trunc(mean);
+    BackgroundSigma = sigma;
+    return 1;
+}
+
+void TMesureStars::AddRefStarMag(long double m)
+{
+    if (m >= -98 && m <= 98) {
+        RefFluxSum += std::pow(10.0L, m * -0.3981066049866833L);
+        RefFluxCount += 1;
+    }
+}
+
+void TMesureStars::AddRefStar(long double m, long double intensity, bool usable)
+{
+    if (!(m >= -98 && m <= 98) || !usable || !(intensity >= 1))
+        return;
+    AddRefStarMag(m);
+    RefIntensitySum += intensity;
+    RefCount += 1;
+}
+
+void TMesureStars::Clear()
+{
+    RefIntensitySum = 0;
+    BatchCount = 0;
+    RefFluxSum = 0;
+    RefFluxCount = 0;
+    I0WarningShown = 0;
+    ZeroPointValid = 0;
+    PreCentre = 0;
+    RefCount = 0;
+    IsReference = 0;
+    GroeseTeilRohBildPix = 0;
+    CountBatch = 0;
+}
+
+void TMesureStars::CalculateZeroPoint()
+{
+    // The mean flux is taken over the stars that have a magnitude, the mean
+    // intensity over those with a usable intensity; without either there is no
+    // zero point.
+    if (RefCount == 0 || RefFluxCount == 0) {
+        MeanRefFlux = 1;
+        I0 = 1;
+        ZeroPoint = 1;
+        return;
+    }
+    MeanRefFlux = RefFluxSum / RefFluxCount;
+    I0 = RefIntensitySum / RefCount;
+    ZeroPoint = MeanRefFlux == 0 ? 0 : -kMagnitudeFactor * std::log10(MeanRefFlux);
+    ZeroPointValid = 1;
+}
+
+long double TMesureStars::CalculateMagOfObject(long double bright)
+{
+    if (I0 == 0) {
+        if (!I0WarningShown) {
+            kp::ShowMessage(" Error in TMesureStars::CalculateMagOfObject(long double bright), I0=0 ");
+            I0WarningShown = 1;
+            I0 = 1;
+            return 99.9L;
+        }
+        I0 = 1;
+    }
+    if (bright < 1.000000000001L)
+        bright = 1.000000000001L;
+    return kMagnitudeFactor * std::log10(I0 / bright) + ZeroPoint;
+}
