@@ -1,0 +1,407 @@
+// The FITS side of TFileInfo: the FITS branches of the header reader and
+// writer, and the mappings between the SBIG items and the FITS keywords.
+#include "files/Cxx.h"
+#include "files/FileInfo.h"
+#include "files/FitsFileInfo.h"
+#include "files/FitsMapping.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const char* const SbigCameras[] = {"ST-7", "ST-8",  "PixCel255", "ST-5", "TCE",   "PixCel237",
+                                   "ST-237", "ST-K", "ST-9",      "ST-V", "ST-10", "ST-1K"};
+
+bool IsSbigCamera(const std::string& type)
+{
+    for (const char* c : SbigCameras)
+        if (type == c)
+            return true;
+    return false;
+}
+
+bool LettersWanted(const std::string& kind) { return kind != "Standard" && kind != "SubArray"; }
+
+// A FITS real: the number routines' grammar, with a FITS 'D' exponent allowed.
+long double Real(const std::string& text)
+{
+    std::string t = kp::Trim(text);
+    const size_t d = t.find_first_of("Dd");
+    if (d != std::string::npos && d > 0)
+        t[d] = 'E';
+    long double v;
+    if (!kp::TryStrToFloat(t, v))
+        throw kp::EConvertError("'" + kp::Trim(text) + "' ist kein g\xFCltiger Gleitkommawert");
+    return v;
+}
+
+// A real cut toward zero into an int; a value no int holds is refused like
+// text that is not a number.
+int Cut(long double v, const std::string& text)
+{
+    const long double t = std::trunc(v);
+    if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max()))
+        throw kp::EConvertError("'" + kp::Trim(text) + "' ist kein g\xFCltiger Integerwert");
+    return static_cast<int>(t);
+}
+
+// The seconds kept from reading while they still agree with the item in
+// hundredths; an item edited since then wins.
+double ExposureValue(double keptSeconds, int hundredths)
+{
+    if (keptSeconds > 0 && std::trunc(static_cast<long double>(keptSeconds) * 100) == hundredths)
+        return keptSeconds;
+    return hundredths > 0 ? hundredths * 0.01 : 0;
+}
+
+} // namespace
+
+void TFileInfo::DeleteFitsItem(const std::string& key)
+{
+    kp::TStringList& kv = FitsHeader->KeyValues;
+    for (int i = kv.Count() - 1; i >= 0; --i)
+        if (kv.Names(i) == key)
+            kv.Delete(i);
+}
+
+void TFileInfo::SbigToFitsInfo()
+{
+    TFitsFileInfo& fh = *FitsHeader;
+    kp::TStringList& kv = fh.KeyValues;
+    const bool kept = fh.HeaderState == 3;
+    if (!kept) {
+        SetDriftScan("+Y");
+        kv.Clear();
+        fh.Bzero = 32768;
+        fh.Bscale = 1;
+        fh.Simple = 1;
+    }
+    // The numbered comment cards hold items only in headers of this program
+    // (they carry DRIFTSCN); in other files they are the writer's own comments.
+    const bool ours = !kept || kv.IndexOfName("DRIFTSCN") >= 0;
+    const bool letters = !kept && LettersWanted(GetKindImg());
+
+    auto set = [&](const std::string& key, const std::string& value) { kv.SetValue(key, value); };
+    auto setAlways = [&](const std::string& key, const std::string& value) {
+        const int i = kv.IndexOfName(key);
+        if (i >= 0)
+            kv[i] = key + "=" + value;
+        else
+            kv.Add(key + "=" + value);
+    };
+    auto removeFirst = [&](const std::string& key) {
+        const int i = kv.IndexOfName(key);
+        if (i >= 0)
+            kv.Delete(i);
+    };
+    auto real = [&](const std::string& key, double v) {
+        if (v == -999)
+            DeleteFitsItem(key);
+        else
+            set(key, FloatToFitsString(v));
+    };
+    auto whole = [&](const std::string& key, int v) {
+        if (v == -999)
+            DeleteFitsItem(key);
+        else
+            set(key, kp::IntToStr(v));
+    };
+
+    set("SIMPLE", fh.Simple == 1 ? "T" : "F");
+    set("BITPIX", "16");
+    set("NAXIS", "2");
+    set("NAXIS1", kp::IntToStr(GetWidth()));
+    set("NAXIS2", kp::IntToStr(GetHeight()));
+    set("BZERO", FloatToFitsString(fh.Bzero));
+    set("BSCALE", FloatToFitsString(fh.Bscale));
+    set("OBJECT", GetObject());
+    // A date that is not MM/DD/YY leaves the dates out rather than the header.
+    std::string date;
+    try {
+        date = DateSbigToFits(GetDate());
+    } catch (const kp::EConvertError&) {
+        kp::ShowMessage(" Can not convert the Date " + GetDate() + " , DATE and DATE-OBS are left out ");
+    }
+    if (!date.empty()) {
+        set("DATE", date);
+        set("DATE-OBS", date + "T" + GetTimeObs());
+    }
+    set("TIME-OBS", GetTimeObs());
+    if (letters) {
+        set("COMMENTA", ",The Time and Date in UT the first line of the image file ");
+        set("COMMENTB", ",   was read out form the CCD");
+    }
+    const std::string camera = GetCameraType();
+    set("INSTRUME", IsSbigCamera(camera) ? "SBIG " + camera : camera == "xxx" ? Instrument : camera);
+    set("TELESCOP", GetTelescope());
+    set("OBSERVER", GetObserver());
+    set("ORIGIN", GetUser1());
+    const int exposure = GetExposure();
+    if (exposure == -999) {
+        DeleteFitsItem("EXPTIME");
+    } else {
+        const std::string seconds = FloatToFitsString(ExposureValue(ExposureSeconds, exposure));
+        set("EXPTIME", seconds);
+        set("EXPOSURE", seconds);
+        if (letters)
+            set("COMMENTC", ", SHIFTIME * CCDHEIGH, time to shift all lines from the CCD ");
+    }
+    whole("SNAPSHOT", GetNumberExposures());
+    const int each = GetEachExposure();
+    if (each == -999)
+        DeleteFitsItem("EACHSNAP");
+    else
+        set("EACHSNAP", FloatToFitsString(ExposureValue(EachExposureSeconds, each)));
+    real("PIXWIDTH", GetXPixelSize());
+    real("PIXHEIGH", GetYPixelSize());
+    real("CCD-TEMP", GetTemperature());
+    real("RESPONSE", GetResponseFactor());
+    real("GAIN", GetEGain());
+    real("FOCALLEN", GetFocalLength());
+    real("APERTURE", GetAperture());
+    set("FILTER", GetFilter());
+    set("BACKGRND", kp::IntToStr(GetBackground()));
+    set("RANGE", kp::IntToStr(GetRange()));
+    set("HISTORY1", GetHistory());
+    whole("PEDESTAL", GetPedestal());
+    const int track = GetTrackTime();
+    if (track == -999)
+        DeleteFitsItem("TRAKTIME");
+    else
+        set("TRAKTIME", kp::IntToStr(int64_t(track) * 100));
+    set("DATAMAX", kp::IntToStr(GetSatLevel()));
+    std::string drift = GetDriftScan();
+    if (MirroredFlag)
+        drift = drift == "+Y" ? "-Y" : drift == "-Y" ? "+Y" : drift;
+    set("DRIFTSCN", drift);
+    real("SHIFTIME", GetShiftime());
+    const double dec = GetDeclination();
+    const double ra = GetRightAscension();
+    set("DECLINAT", FloatToFitsString(dec));
+    set("RIGHTACE", FloatToFitsString(ra));
+
+    Wcs->SetCameraValues(GetXPixelSize(), GetYPixelSize(), GetFocalLength(), GetHeight(), GetWidth());
+    Wcs->SetDriftValues(GetShiftime(), ra, dec);
+    const bool computable = Wcs->DriftToWcs() == 0;
+    // The header's own rotation when it has one, else the drift-scan 90 degrees.
+    if (!kp::Trim(FitsItems.Values("CROTA1")).empty())
+        Wcs->CROTA1 = GetCrota1();
+    if (!kp::Trim(FitsItems.Values("CROTA2")).empty())
+        Wcs->CROTA2 = GetCrota2();
+    // A plate solution of another program stays as it is.
+    bool foreignWcs = false;
+    if (kept) {
+        const int c = kv.IndexOfName("CTYPE1");
+        foreignWcs = c >= 0 && kp::Trim(kv.ValueFromIndex(c)).rfind("RA---CAR", 0) != 0;
+        for (const char* m : {"CD1_1", "CD1_2", "CD2_1", "CD2_2", "PC1_1", "PC1_2", "PC2_1", "PC2_2"})
+            foreignWcs = foreignWcs || kv.IndexOfName(m) >= 0;
+    }
+    const char* const wcsKeys[] = {"CTYPE1", "CTYPE2", "CRVAL1", "CRVAL2", "CRPIX1",
+                                   "CRPIX2", "CDELT1", "CDELT2", "CROTA1", "CROTA2"};
+    if (foreignWcs) {
+        // nothing
+    } else if (MirroredFlag || !computable) {
+        for (const char* k : wcsKeys)
+            removeFirst(k);
+        if (MirroredFlag)
+            DeleteFitsItem("EQUINOX");
+    } else {
+        set("CTYPE1", Wcs->CTYPE1);
+        set("CTYPE2", Wcs->CTYPE2);
+        set("CRVAL1", FloatToFitsString(Wcs->CRVAL1));
+        set("CRVAL2", FloatToFitsString(Wcs->CRVAL2));
+        set("CRPIX1", FloatToFitsString(Wcs->CRPIX1));
+        set("CRPIX2", FloatToFitsString(Wcs->CRPIX2));
+        set("CDELT1", FloatToFitsString(Wcs->CDELT1));
+        set("CDELT2", FloatToFitsString(Wcs->CDELT2));
+        set("CROTA1", FloatToFitsString(Wcs->CROTA1));
+        set("CROTA2", FloatToFitsString(Wcs->CROTA2));
+        set("EQUINOX", FloatToFitsString(2000));
+    }
+    if (ra >= 740)
+        removeFirst("OBJCTRA");
+    else
+        set("OBJCTRA", FormatDMS(static_cast<long double>(ra) / 15));
+    if (dec >= 600)
+        removeFirst("OBJCTDEC");
+    else
+        set("OBJCTDEC", FormatDMS(dec));
+    set("KINDIMG", GetKindImg());
+    whole("CCDHEIGH", GetCCDHeight());
+    whole("RAMPSTAR", GetRampStart());
+    whole("RAMPEND", GetRampEnd());
+    if (ours) {
+        // Every position is written, the empty ones as bare COMMENT cards, so
+        // that the cards read back in the same places.
+        setAlways("COMMENT1", GetNote());
+        setAlways("COMMENT2", GetUser1());
+        setAlways("COMMENT3", GetUser2());
+        setAlways("COMMENT4", GetUser3());
+        setAlways("COMMENT5", GetUser4());
+        setAlways("COMMENT6", GetComment6());
+        setAlways("COMMENT7", GetAnOtherNote());
+    }
+    if (!SourceFileName.empty())
+        set("COMMENT9", SourceFileName.size() > 60 ? SourceFileName.substr(SourceFileName.size() - 60)
+                                                    : SourceFileName);
+    DeleteFitsItem("END");
+    set("END", " ");
+}
+
+void TFileInfo::FitsToSbigInfo()
+{
+    const kp::TStringList& kv = FitsHeader->KeyValues;
+    auto text = [&](const char* key) { return kp::Trim(kv.Values(key)); };
+    auto real = [&](const char* key, double def) -> double {
+        const std::string t = text(key);
+        return t.empty() ? def : static_cast<double>(Real(t));
+    };
+    auto whole = [&](const char* key, int def) { return kp::StrToIntDef(text(key), def); };
+
+    SetWidth(kp::StrToInt(text("NAXIS1")));
+    SetHeight(kp::StrToInt(text("NAXIS2")));
+    const std::string dateObs = text("DATE-OBS");
+    if (dateObs.empty()) {
+        kp::ShowMessage(" Can not find DATE-OBS , set it to 2000-01-01 ");
+        SetDate("01/01/00");
+    } else {
+        SetDate(DateFitsToSbig(dateObs));
+    }
+    std::string time = text("TIME-OBS");
+    if (time.empty())
+        time = text("UT-START");
+    if (time.empty() && dateObs.size() > 10 && dateObs[10] == 'T')
+        time = kp::Trim(dateObs.substr(11));
+    if (time.empty()) {
+        kp::ShowMessage(" Can not find TIME-OBS , set it to 00:00:00 ");
+        time = "00:00:00";
+    }
+    SetTimeObs(time);
+    SetUser1(text("ORIGIN"));
+    const std::string instrument = text("INSTRUME");
+    Instrument = instrument.empty() ? std::string("unknown") : instrument;
+    const std::string camera = Instrument.size() > 5 ? Instrument.substr(5) : std::string();
+    SetCameraType(IsSbigCamera(camera) ? camera : std::string("xxx"));
+    SetObserver(text("OBSERVER"));
+    const std::string exptime = text("EXPTIME");
+    if (exptime.empty()) {
+        SetExposure(-999);
+    } else {
+        const long double s = Real(exptime);
+        SetExposure(Cut(s * 100, exptime));
+        ExposureSeconds = static_cast<double>(s);
+    }
+    SetNumberExposures(whole("SNAPSHOT", -999));
+    const std::string eachsnap = text("EACHSNAP");
+    if (eachsnap.empty()) {
+        const int e = GetExposure();
+        SetEachExposure(e != 0 ? e : -999);
+    } else {
+        const long double s = Real(eachsnap);
+        SetEachExposure(Cut(s * 100, eachsnap));
+        EachExposureSeconds = static_cast<double>(s);
+    }
+    SetXPixelSize(real("PIXWIDTH", -999));
+    SetYPixelSize(real("PIXHEIGH", -999));
+    SetTemperature(real("CCD-TEMP", -999));
+    SetResponseFactor(real("RESPONSE", -999));
+    SetEGain(real("GAIN", -999));
+    SetDeclination(real("DECLINAT", 1000));
+    SetRightAscension(real("RIGHTACE", 1000));
+    SetFocalLength(real("FOCALLEN", -999));
+    SetAperture(real("APERTURE", -999));
+    SetFilter(text("FILTER"));
+    SetBackground(whole("BACKGRND", 99));
+    SetRange(whole("RANGE", 999));
+    SetHistory(text("HISTORY1"));
+    SetPedestal(whole("PEDESTAL", -999));
+    // Written in hundredths, so read back in them.
+    const std::string track = text("TRAKTIME");
+    SetTrackTime(track.empty() ? -999 : Cut(Real(track) / 100, track));
+    SetSatLevel(whole("DATAMAX", 65499));
+    SetDriftScan(text("DRIFTSCN"));
+    SetSecondsPerLine(real("SHIFTIME", -999));
+    SetKindImg(text("KINDIMG"));
+    SetCCDHeight(whole("CCDHEIGH", -999));
+    SetRampStart(whole("RAMPSTAR", -999));
+    SetRampEnd(whole("RAMPEND", -999));
+
+    const std::string ctype1 = kv.Values("CTYPE1");
+    const std::string ctype2 = kv.Values("CTYPE2");
+    const long double crval1 = real("CRVAL1", GetRightAscension());
+    const long double crval2 = real("CRVAL2", GetDeclination());
+    const long double crpix1 = real("CRPIX1", GetWidth() * 0.5);
+    const long double crpix2 = real("CRPIX2", GetHeight() * 0.5);
+    const std::string cdelt1Text = text("CDELT1");
+    const long double cdelt1 =
+        cdelt1Text.empty() ? TCxx::ShiftTimeToDegrees(GetSecondsPerLine(), crval2) : Real(cdelt1Text);
+    const std::string cdelt2Text = text("CDELT2");
+    const long double cdelt2 =
+        cdelt2Text.empty() ? TCxx::PixelToDegrees2(GetFocalLength(), GetXPixelSize()) : Real(cdelt2Text);
+    SetCrota1(real("CROTA1", 90.009));
+    SetCrota2(real("CROTA2", 90.009));
+    // A line time left from another image must not stand for this one's.
+    Wcs->Clear();
+    Wcs->SetCameraValues(GetXPixelSize(), GetYPixelSize(), GetFocalLength(), GetHeight(), GetWidth());
+    Wcs->SetWcsValues(ctype1, ctype2, crval1, crval2, crpix1, crpix2, cdelt1, cdelt2, GetCrota1(), GetCrota2());
+    Wcs->WcsToDrift();
+    SetRightAscension(static_cast<double>(Wcs->RIGHTACE));
+    SetDeclination(static_cast<double>(Wcs->DECLINAT));
+    if (GetSecondsPerLine() == -999)
+        SetSecondsPerLine(static_cast<double>(Wcs->SHIFTIME));
+
+    SetObject(text("OBJECT"));
+    SetTelescope(text("TELESCOP"));
+    // Numbered comments are items only in headers of this program; in other
+    // files they are that writer's comments, and ORIGIN keeps User_1.
+    if (kv.IndexOfName("DRIFTSCN") >= 0) {
+        SetAnOtherNote(text("COMMENT7"));
+        SetComment6(text("COMMENT6"));
+        SetNote(text("COMMENT1"));
+        if (!text("COMMENT2").empty() || kv.IndexOfName("ORIGIN") < 0)
+            SetUser1(text("COMMENT2"));
+        SetUser2(text("COMMENT3"));
+        SetUser3(text("COMMENT4"));
+        SetUser4(text("COMMENT5"));
+    }
+    AddNewItems();
+    HeaderSize = FitsHeader->GetHeaderSize();
+    ImageBytes = GetImageSizeBytes();
+}
+
+int TFileInfo::ReadFitsFileInfo(const std::string& fileName)
+{
+    if (FitsHeader->LoadFileInfo(fileName) != 0)
+        return -1;
+    try {
+        FitsToSbigInfo();
+    } catch (const kp::EConvertError& e) {
+        kp::ShowMessage(e.what());
+        return -1;
+    }
+    IsFits = 1;
+    FitsHeader->FitsDataFlag = 1;
+    FileName = fileName;
+    return 0;
+}
+
+int TFileInfo::WriteFitsFileInfo(const std::string& fileName, int /*noAsk*/)
+{
+    try {
+        SbigToFitsInfo();
+    } catch (const kp::EConvertError& e) {
+        kp::ShowMessage(e.what());
+        return -1;
+    }
+    if (FitsHeader->SaveFileInfo(fileName, HeaderSize) != 0)
+        return -1;
+    IsFits = 1;
+    FitsHeader->FitsDataFlag = 1;
+    FileName = fileName;
+    // The pixels moved when the header needed more blocks.
+    HeaderSize = FitsHeader->GetHeaderSize();
+    return 0;
+}
