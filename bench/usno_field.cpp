@@ -1,0 +1,139 @@
+// The stars of a 1 x 1 degree field from a synthetic USNO-A zone of 10 million
+// records with its .acc index: our reader (TUData::ReadStars) against wcstools'
+// scat reading the same files for the same field, in the same run.
+// Prints the ratio of the mean times, ours / scat (target: at most 0.5).
+#include "catalogues/UData.h"
+
+#include "../tests/support/CatalogueFixtures.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr long long Records = 10000000;
+constexpr double Ra0 = 90, Dec0 = 3.75, Half = 0.5; // degrees: 6h, zone 0900 (Dec 0 to +7.5)
+
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrava-bench-usno-10M";
+        std::filesystem::create_directories(dir);
+        const std::string cat = dir + "/zone0900.cat";
+        if (kp::FileSize(cat) != Records * 12 || !kp::FileExists(dir + "/zone0900.acc")) {
+            std::cerr << "writing " << cat << " (" << Records << " records)\n";
+            kf::WriteUsnoZone(cat, dir + "/zone0900.acc", 900, Records, 2024);
+        }
+        ::setenv("UA2_PATH", dir.c_str(), 1);
+        return dir;
+    }();
+    return folder;
+}
+
+int ReadOurs()
+{
+    static TUData data;
+    data.Drives = {Folder()};
+    const double halfRa = Half / std::cos(Dec0 * M_PI / 180);
+    data.SetFilter(true, (Ra0 - halfRa) / 15, (Ra0 + halfRa) / 15, Dec0 - Half, Dec0 + Half, 0, -5, 30);
+    if (data.ReadStars() != 1)
+        throw std::runtime_error("ReadStars failed");
+    return data.GetCount();
+}
+
+// scat -c ua2 -d -n 1000000 -r -1800 06:00:00 +03:45:00 J2000 (a negative -r is
+// the half-width of a box), its output to a file.
+int RunScat(const std::string& out)
+{
+    std::vector<std::string> args = {"/usr/bin/scat", "-c",       "ua2",       "-d",   "-n", "1000000", "-r",
+                                     "-1800",         "06:00:00", "+03:45:00", "J2000"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0)
+        throw std::runtime_error("cannot start scat");
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("scat failed");
+    return 0;
+}
+
+void BM_Kestrava_TUData(benchmark::State& state)
+{
+    Folder();
+    int stars = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stars = ReadOurs());
+    state.counters["stars"] = stars;
+}
+
+void BM_Wcstools_scat(benchmark::State& state)
+{
+    Folder();
+    for (auto _ : state)
+        RunScat("/dev/null");
+    const std::string listing = Folder() + "/scat.out";
+    RunScat(listing);
+    std::string text;
+    kp::ReadWholeFile(listing, text);
+    int stars = 0;
+    for (size_t p = 0; (p = text.find("\n0900.", p)) != std::string::npos; ++p)
+        ++stars;
+    state.counters["stars"] = stars;
+}
+
+BENCHMARK(BM_Kestrava_TUData)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Wcstools_scat)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Remembers the mean real time of each benchmark to print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.times.find("BM_Kestrava_TUData"), theirs = reporter.times.find("BM_Wcstools_scat");
+    if (ours != reporter.times.end() && theirs != reporter.times.end() && theirs->second > 0) {
+        const double ratio = ours->second / theirs->second;
+        std::cout << "usno_field: TUData / scat = " << ratio
+                  << " (target <= 0.5): " << (ratio <= 0.5 ? "met" : "NOT met") << "\n";
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "catalogues/IndexGSC.h"
+
+#include "catalogues/CatalogueBytes.h"
+#include "platform/Dialogs.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <new>
+
+TIndexGSC::TIndexGSC() : IndexFileName(kp::ProgramFile("GSC\\index1.dat"))
+{
+    Tiles.reserve(200);
+}
+
+int TIndexGSC::SearchTiles(long double RAmin, long double DecMin, long double RAmax, long double DecMax)
+{
+    ClearTiles();
+    if (RAmax >= RAmin) {
+        SearchTilesInWindow(RAmin, DecMin, RAmax, DecMax);
+    } else {
+        SearchTilesInWindow(0.00001L, DecMin, RAmax, DecMax);
+        SearchTilesInWindow(RAmin, DecMin, 359.9999L, DecMax);
+    }
+    return static_cast<int>(Tiles.size());
+}
+
+int TIndexGSC::SearchTilesInWindow(long double RAmin, long double DecMin, long double RAmax, long double DecMax)
+{
+    if (SearchManyTiles3Mem() != 1)
+        return -1;
+
+    long double raStart = RAmax + 0.1L;
+    if (raStart > 359.5L)
+        raStart = 359.5L;
+    long double raLimit = RAmin - 1.51L;
+    if (raLimit < 0.7L)
+        raLimit = 0.7L;
+    long double decStart = DecMin - 0.1L;
+    if (decStart > 0 && decStart < 0.7L)
+        decStart = 0.7L;
+    long double decLimit = DecMax + 1.21L;
+    if (decLimit > 89)
+        decLimit = 89;
+    // The clamps alone leave a window east of RA 0.6 or north of Dec 89.1 without
+    // any probe; such a window gets one column (row) at its clamped start.
+    if (raStart < raLimit)
+        raLimit = raStart;
+    if (decStart > decLimit)
+        decStart = decLimit;
+
+    for (long double ra = raStart; ra >= raLimit; ra -= 1.5L) {
+        for (long double dec = decStart; dec <= decLimit; dec += 1.2L) {
+            for (const Record& r : IndexBuffer) {
+                if (ra < r.raLow || ra > r.raHigh || dec < r.decLow || dec > r.decHigh)
+                    continue;
+                if (RAmax < r.raLow || RAmin > r.raHigh || DecMax < r.decLow || DecMin > r.decHigh)
+                    continue;
+                if (r.region < 1 || r.region > RecordCount)
+                    continue;
+                const bool known = std::any_of(Tiles.begin(), Tiles.end(),
+                                               [&](const GSCTileEntry& t) { return t.Region == r.region; });
+                if (!known)
+                    Tiles.push_back({r.region, r.raLow, r.raHigh, r.decLow, r.decHigh});
+            }
+        }
+    }
+    return static_cast<int>(Tiles.size());
+}
+
+void TIndexGSC::ClearTiles()
+{
+    Tiles.clear();
+    CurrentTile = nullptr;
+}
+
+int TIndexGSC::SearchManyTiles3Mem()
+{
+    if (LoadState == 4)
+        return 1;
+    kp::TFile f;
+    if (!f.Open(IndexFileName, kp::TFile::Mode::Read)) {
+        kp::ShowMessage(" Could not open File   " + IndexFileName + "   in SearchManyTiles3Mem ");
+        LoadState = 2;
+        return -2;
+    }
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(IndexFileSize);
+        IndexBuffer.resize(RecordCount);
+    } catch (const std::bad_alloc&) {
+        kp::ShowMessage(" Could not allocate memory in SearchManyTiles3Mem ");
+        IndexBuffer.clear();
+        return -1;
+    }
+    if (!f.ReadExact(bytes.data(), bytes.size())) {
+        f.Close();
+        kp::ShowMessage(" Could not read File  " + IndexFileName + " in SearchManyTiles3Mem ");
+        IndexBuffer.clear();
+        LoadState = 3;
+        return -3;
+    }
+    for (int i = 0; i < RecordCount; ++i) {
+        const unsigned char* p = bytes.data() + static_cast<size_t>(i) * RecordSize;
+        IndexBuffer[static_cast<size_t>(i)] = {kc::LeF32(p), kc::LeF32(p + 4), kc::LeF32(p + 8), kc::LeF32(p + 12),
+                                               kc::LeU16(p + 16)};
+    }
+    LoadState = 4;
+    return 1;
+}
