@@ -40,7 +40,8 @@ int TStringList::IndexOfName(const std::string& key) const
 {
     for (int i = 0; i < Count(); ++i) {
         const std::string& l = lines_[static_cast<size_t>(i)];
-        if (l.find('=') != std::string::npos && SameText(KeyOf(l), key))
+        const size_t eq = l.find('=');
+        if (eq == key.size() && SameText(l.substr(0, eq), key))
             return i;
     }
     return -1;

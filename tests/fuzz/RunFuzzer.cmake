@@ -1,3 +1,7 @@
+# Targets that write scratch files do so in memory where the machine has it.
+if(IS_DIRECTORY /dev/shm)
+  set(ENV{TMPDIR} /dev/shm)
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${SEEDS} ${WORK} RESULT_VARIABLE rc)
