@@ -1,0 +1,185 @@
+// Shared parts of the pixel-image benchmarks: a 4096 x 50,000 drift scan
+// (400 MB) written at run time into a temporary folder, as SBIG or FITS, and
+// the timing of ours and its peer in turns, so that each figure is printed as
+// a ratio against its peer from the same run.
+#pragma once
+#include "files/FileInfo.h"
+#include "platform/File.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bildn_bench {
+
+constexpr int Width = 4096;
+constexpr int Height = 50000;
+// The image window's band: at most 3,600,000 pixels of whole rows.
+constexpr int BandRows = 3600000 / Width;
+
+inline uint16_t Value(uint64_t i)
+{
+    // Sky-like values: a background near 1000 with noise, and every value now and then.
+    uint64_t x = i * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 29;
+    return static_cast<uint16_t>((x & 0xFFF) == 0 ? x >> 40 : 900 + ((x >> 20) & 0xFF));
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string t = (std::filesystem::temp_directory_path() / "kestrava-bench-XXXXXX").string();
+        if (!::mkdtemp(t.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        path_ = t;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Writes the rows through a buffer of a few MB: the generator holds no image.
+inline bool WriteRows(kp::TFile& f, int64_t offset, bool fits)
+{
+    std::vector<uint8_t> rows(static_cast<size_t>(Width) * 2 * 256);
+    uint64_t i = 0;
+    for (int r = 0; r < Height; r += 256) {
+        const int n = std::min(256, Height - r);
+        for (int k = 0; k < n * Width; ++k, ++i) {
+            const uint16_t v = Value(i);
+            const uint16_t s = fits ? static_cast<uint16_t>(v - 32768) : v;
+            rows[2 * k] = static_cast<uint8_t>(fits ? s >> 8 : s & 0xFF);
+            rows[2 * k + 1] = static_cast<uint8_t>(fits ? s & 0xFF : s >> 8);
+        }
+        const size_t bytes = static_cast<size_t>(n) * Width * 2;
+        if (!f.WriteExactAt(offset, rows.data(), bytes))
+            return false;
+        offset += static_cast<int64_t>(bytes);
+    }
+    return true;
+}
+
+inline void MakeSbig(const std::string& path, int rampStart = 510)
+{
+    TFileInfo fi;
+    fi.SetWidth(Width);
+    fi.SetHeight(Height);
+    fi.SetExposure(25500);
+    fi.SetSecondsPerLine(0.5);
+    fi.SetRampStart(rampStart);
+    kp::TFile f;
+    if (fi.WriteFileInfo(path, 1) != 0 || !f.Open(path, kp::TFile::Mode::ReadWrite) ||
+        !WriteRows(f, TFileInfo::SbigHeaderSize, false)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+inline std::string Card(std::string text)
+{
+    text.resize(80, ' ');
+    return text;
+}
+
+inline void MakeFits(const std::string& path)
+{
+    std::string h = Card("SIMPLE  =                    T") + Card("BITPIX  =                   16") +
+                    Card("NAXIS   =                    2") + Card("NAXIS1  =                 4096") +
+                    Card("NAXIS2  =                50000") + Card("BZERO   =                32768") +
+                    Card("BSCALE  =                    1") + Card("END");
+    h.resize(2880, ' ');
+    kp::TFile f;
+    if (!f.Open(path, kp::TFile::Mode::Create) || !f.WriteExact(h.data(), h.size()) || !WriteRows(f, 2880, true)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    const int64_t size = f.Size();
+    const std::string pad(static_cast<size_t>((2880 - size % 2880) % 2880), '\0');
+    f.WriteExactAt(size, pad.data(), pad.size());
+}
+
+// Reads a file once so that every benchmark finds it in the page cache.
+inline void Warm(const std::string& path)
+{
+    kp::TFile f;
+    std::vector<char> b(8 << 20);
+    if (!f.Open(path, kp::TFile::Mode::Read))
+        return;
+    for (int64_t at = 0; f.ReadAt(at, b.data(), b.size()) > 0; at += static_cast<int64_t>(b.size())) {
+    }
+}
+
+// Times ours and the peer in turns, rounds times each, so that a change of
+// load on the machine falls on both; the medians, in seconds.
+struct Medians {
+    double ours = 0, peer = 0;
+};
+
+template <class Ours, class Peer, class Between> Medians Alternate(int rounds, Ours ours, Peer peer, Between between)
+{
+    std::vector<double> a, b;
+    auto time = [](auto& f) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (int i = 0; i < rounds; ++i) {
+        // Each goes first in every other round.
+        if (i % 2 == 0) {
+            a.push_back(time(ours));
+            between();
+            b.push_back(time(peer));
+            between();
+        } else {
+            b.push_back(time(peer));
+            between();
+            a.push_back(time(ours));
+            between();
+        }
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
+}
+
+// Keeps the median real time of each benchmark (seconds).
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median")
+                seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+inline bool PrintRatio(const std::string& what, double ours, double peer, double target)
+{
+    const double ratio = ours / peer;
+    std::printf("%s: %.3f s against %.3f s, ratio %.3f (target at most %.2f): %s\n", what.c_str(), ours, peer, ratio,
+                target, ratio <= target ? "met" : "NOT met");
+    return ratio <= target;
+}
+
+} // namespace bildn_bench

@@ -1,0 +1,157 @@
+#include "files/DerivedFile.h"
+
+#include "files/FileInfo.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t BufferBytes = 4 << 20;
+// Blocks at least this large skip the buffer.
+constexpr size_t DirectBytes = 64 << 10;
+
+} // namespace
+
+TDerivedFile::TDerivedFile(const std::string& target) : target_(target)
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    const std::string dir = kp::ExtractFilePath(target);
+    const std::string nameExt = kp::ExtractFileName(target);
+    const std::string ext = kp::ExtractFileExt(nameExt);
+    const std::string name = nameExt.substr(0, nameExt.size() - ext.size());
+    for (int attempt = 0; attempt < 16 && !file_.IsOpen(); ++attempt) {
+        temp_ = dir + "." + name + ".tmp" + std::to_string(rng() % 1000000000ULL) + ext;
+        const int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            if (!file_.Open(temp_, kp::TFile::Mode::ReadWrite))
+                ::unlink(temp_.c_str());
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (!file_.IsOpen()) {
+        temp_.clear();
+        failed_ = true;
+    }
+}
+
+TDerivedFile::~TDerivedFile()
+{
+    if (!done_)
+        Discard();
+}
+
+int64_t TDerivedFile::WriteHeader(TFileInfo& header)
+{
+    if (failed_ || written_ != 0 || !buffer_.empty())
+        return -1;
+    // The header writer opens the file by name; ours stays open beside it.
+    if (header.WriteFileInfo(temp_, 1) != 0) {
+        failed_ = true;
+        return -1;
+    }
+    // The FITS writer may have replaced the file (a header larger than its
+    // default room): reopen by name.
+    if (!file_.Open(temp_, kp::TFile::Mode::ReadWrite)) {
+        failed_ = true;
+        return -1;
+    }
+    const int64_t size = file_.Size();
+    header.SetFileName(target_);
+    const bool fits = header.GetIsFits();
+    if (size <= 0 || (fits && size % 2880 != 0) || (!fits && size != TFileInfo::SbigHeaderSize)) {
+        failed_ = true;
+        return -1;
+    }
+    header.HeaderSize = static_cast<int>(size);
+    written_ = size;
+    return size;
+}
+
+bool TDerivedFile::Append(const void* data, size_t count)
+{
+    if (failed_)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    if (count >= DirectBytes) {
+        // Large blocks go straight to the file.
+        if (!Flush() || !file_.WriteExactAt(written_, p, count)) {
+            failed_ = true;
+            return false;
+        }
+        written_ += static_cast<int64_t>(count);
+        return true;
+    }
+    if (buffer_.capacity() < BufferBytes)
+        buffer_.reserve(BufferBytes);
+    while (count > 0) {
+        const size_t n = std::min(count, BufferBytes - buffer_.size());
+        buffer_.insert(buffer_.end(), p, p + n);
+        p += n;
+        count -= n;
+        if (buffer_.size() == BufferBytes && !Flush())
+            return false;
+    }
+    return true;
+}
+
+bool TDerivedFile::PadTo(int block)
+{
+    const int64_t pad = (block - Size() % block) % block;
+    if (pad == 0)
+        return !failed_;
+    const std::vector<char> zeros(static_cast<size_t>(pad), 0);
+    return Append(zeros.data(), zeros.size());
+}
+
+bool TDerivedFile::Flush()
+{
+    if (failed_)
+        return false;
+    if (!buffer_.empty()) {
+        if (!file_.WriteExactAt(written_, buffer_.data(), buffer_.size())) {
+            failed_ = true;
+            return false;
+        }
+        written_ += static_cast<int64_t>(buffer_.size());
+        buffer_.clear();
+    }
+    return true;
+}
+
+bool TDerivedFile::Commit(bool durable)
+{
+    if (done_ || !Flush()) {
+        Discard();
+        return false;
+    }
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0)
+        ::chmod(temp_.c_str(), st.st_mode & 07777);
+    const bool synced = !durable || file_.Sync();
+    file_.Close();
+    if (!synced || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        failed_ = true;
+        Discard();
+        return false;
+    }
+    done_ = true;
+    return true;
+}
+
+void TDerivedFile::Discard()
+{
+    file_.Close();
+    if (!temp_.empty() && !done_)
+        ::unlink(temp_.c_str());
+    buffer_.clear();
+    done_ = true;
+}

@@ -1,0 +1,153 @@
+#include "files/RowPipeline.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Block {
+    uint16_t* data = nullptr;
+    int64_t k = -1;
+    int64_t bytes = 0;
+};
+
+// A queue that a stopped pipeline no longer waits on.
+class Queue {
+public:
+    void Push(Block b)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            q_.push_back(b);
+        }
+        cv_.notify_one();
+    }
+    // False when stopped and nothing is left.
+    bool Pop(Block& b, const std::atomic<bool>& stop)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return !q_.empty() || stop; });
+        if (q_.empty())
+            return false;
+        b = q_.front();
+        q_.pop_front();
+        return true;
+    }
+    void Wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<Block> q_;
+};
+
+} // namespace
+
+TRowPipeline::Result TRowPipeline::Run(int64_t blocks, size_t blockBytes) const
+{
+    constexpr int Buffers = 4;
+    std::vector<std::vector<uint16_t>> buffers;
+    try {
+        for (int i = 0; i < Buffers; ++i)
+            buffers.emplace_back((blockBytes + 1) / 2);
+    } catch (const std::bad_alloc&) {
+        return NoMemory;
+    }
+
+    Queue freeBlocks, readBlocks, workedBlocks;
+    for (auto& b : buffers)
+        freeBlocks.Push(Block{b.data()});
+    std::atomic<bool> stop{false};
+    std::mutex resultMutex;
+    Result result = Done;
+    auto fail = [&](Result r) {
+        {
+            std::lock_guard<std::mutex> lock(resultMutex);
+            if (result == Done)
+                result = r;
+        }
+        stop = true;
+        // Each queue's lock is taken before its waiters are woken: none misses the flag.
+        freeBlocks.Wake();
+        readBlocks.Wake();
+        workedBlocks.Wake();
+    };
+    auto stopped = [&] {
+        std::lock_guard<std::mutex> lock(resultMutex);
+        return result != Done;
+    };
+
+    auto reader = [&] {
+        for (int64_t k = 0; k < blocks; ++k) {
+            Block b;
+            if (!freeBlocks.Pop(b, stop))
+                return;
+            b.k = k;
+            b.bytes = Read(k, b.data);
+            if (b.bytes <= 0) {
+                fail(ReadFailed);
+                return;
+            }
+            readBlocks.Push(b);
+        }
+    };
+    auto writer = [&] {
+        for (int64_t k = 0; k < blocks; ++k) {
+            Block b;
+            if (!workedBlocks.Pop(b, stop))
+                return;
+            if (stopped())
+                return;
+            if (!Write(b.data, b.bytes)) {
+                fail(WriteFailed);
+                return;
+            }
+            freeBlocks.Push(b);
+        }
+    };
+
+    std::thread readThread, writeThread;
+    try {
+        readThread = std::thread(reader);
+        writeThread = std::thread(writer);
+    } catch (const std::system_error&) {
+        // No threads to be had: the same stages one after the other.
+        if (readThread.joinable()) {
+            fail(NoMemory);
+            readThread.join();
+        }
+        std::vector<uint16_t>& b = buffers[0];
+        for (int64_t k = 0; k < blocks; ++k) {
+            const int64_t bytes = Read(k, b.data());
+            if (bytes <= 0)
+                return ReadFailed;
+            Work(k, b.data(), bytes);
+            if (!Write(b.data(), bytes))
+                return WriteFailed;
+        }
+        return Done;
+    }
+
+    for (int64_t k = 0; k < blocks; ++k) {
+        Block b;
+        if (!readBlocks.Pop(b, stop))
+            break;
+        Work(b.k, b.data, b.bytes);
+        workedBlocks.Push(b);
+    }
+    readThread.join();
+    writeThread.join();
+    return result;
+}

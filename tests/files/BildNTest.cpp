@@ -1,0 +1,343 @@
+// The pixel image: bands read from SBIG and FITS files, and parts, rectangles
+// and text tables written from them.
+#include "files/BildN.h"
+#include "files/BildNFixtures.h"
+#include "files/FitsFileInfo.h"
+
+#include "platform/Paths.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using fixture::Pattern;
+
+const char* const kHeightMessage =
+    "  Error in WritePartOfImage , trying to read after end of file Height >start+height";
+
+// Names in a folder other than the ones given (leftover temporary files).
+std::vector<std::string> FilesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class BildNTest : public ::testing::Test {
+protected:
+    static constexpr int W = 13, H = 11;
+    kp::ScopedScriptedDialogs dlg;
+    kt::TempDir dir;
+    std::string src = dir.file("scan.st7");
+    std::vector<uint16_t> px = Pattern(W, H);
+    TBildN image;
+
+    void SetUp() override
+    {
+        fixture::WriteSbig(src, W, H, px);
+        fixture::Open(image, src);
+        dlg.Reset();
+    }
+};
+
+TEST(BildN, NewImageHasThePartsSizes)
+{
+    TBildN b;
+    EXPECT_EQ(b.bufsize, 14000);
+    EXPECT_EQ(b.PixelCapacity, 1000000);
+    EXPECT_GE(b.Pixels.size(), 1006000u);
+    EXPECT_EQ(b.LastWrittenIsDrift, 1);
+    EXPECT_EQ(b.FileIsOpen, 0);
+    EXPECT_EQ(b.FileInfo.GetCameraType(), TFileInfo().GetCameraType());
+
+    // Growth rules: the band buffer to n + 18000 (capacity n + 2500), rows to 2 x ww.
+    ASSERT_TRUE(b.Speicherz(2000000));
+    EXPECT_EQ(b.PixelCapacity, 2002500);
+    EXPECT_EQ(b.Pixels.size(), 2018000u);
+    ASSERT_TRUE(b.Speicherz(10));
+    EXPECT_EQ(b.PixelCapacity, 2002500) << "never shrinks";
+    ASSERT_TRUE(b.GetMemBuf(9000));
+    EXPECT_EQ(b.bufsize, 18000);
+    EXPECT_EQ(b.DarkRow.size(), 9001u);
+    EXPECT_EQ(b.ColumnSums.size(), 9001u);
+}
+
+TEST_F(BildNTest, BandsAreTheFileRows)
+{
+    struct Case {
+        const char* name;
+        int64_t first, count;
+        int64_t expectFirst; // image pixel of band pixel 0
+        int64_t expectRead;  // pixels that come from the file
+    };
+    const Case cases[] = {
+        {"rows 3 to 6", 3 * W, 4 * W, 3 * W, 4 * W},
+        {"whole image", 0, W * H, 0, W * H},
+        {"more than the image: whole image from pixel 0", 5 * W, W * H + 40, 0, W * H},
+        {"runs past the end: zeros behind", 9 * W, 4 * W, 9 * W, 2 * W},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(image.Pixels.begin(), image.Pixels.end(), uint16_t(0xBEEF));
+        ASSERT_EQ(image.ReadPixels(c.first, c.count), TBildN::ReadOk);
+        EXPECT_EQ(image.BandFirst, c.expectFirst);
+        EXPECT_EQ(image.BandPixels, c.expectRead);
+        for (int64_t i = 0; i < c.count; ++i) {
+            const uint16_t want = i < c.expectRead ? px[c.expectFirst + i] : 0;
+            ASSERT_EQ(image.Pixels[i], want) << "band pixel " << i;
+        }
+        EXPECT_EQ(image.FileIsOpen, 0);
+    }
+}
+
+TEST_F(BildNTest, DisplayValuesComeFromTheHeaderAtEveryRead)
+{
+    struct Case {
+        int background, range;
+        long double wantBackground, wantRange;
+    };
+    for (const Case& c : {Case{0, 0, 400, 1000}, Case{120, 3000, 120, 3000}}) {
+        image.FileInfo.SetBackground(c.background);
+        image.FileInfo.SetRange(c.range);
+        image.Background = image.Range = -5;
+        ASSERT_EQ(image.ReadPixels(0, W), TBildN::ReadOk);
+        EXPECT_EQ(image.Background, c.wantBackground);
+        EXPECT_EQ(image.Range, c.wantRange);
+    }
+}
+
+TEST_F(BildNTest, GoneOrShrunkFileIsReportedNotShownAsTheOldBand)
+{
+    ASSERT_EQ(image.ReadPixels(0, W * H), TBildN::ReadOk);
+
+    // Shrunk to its header and three rows and a half.
+    std::filesystem::resize_file(src, 2048 + 2 * (3 * W + W / 2));
+    EXPECT_EQ(image.ReadPixels(2 * W, 3 * W), TBildN::ReadShort);
+    EXPECT_EQ(image.BandPixels, W + W / 2);
+    for (int i = 0; i < 3 * W; ++i)
+        ASSERT_EQ(image.Pixels[i], i < W + W / 2 ? px[2 * W + i] : 0) << i;
+    EXPECT_NE(image.ReadFailureText(TBildN::ReadShort).find(src), std::string::npos);
+
+    std::filesystem::remove(src);
+    EXPECT_EQ(image.ReadPixels(0, W * H), TBildN::ReadNoFile);
+    EXPECT_EQ(image.BandPixels, 0);
+    for (int i = 0; i < W * H; ++i)
+        ASSERT_EQ(image.Pixels[i], 0);
+    EXPECT_FALSE(image.HasBandPixel(0));
+    EXPECT_TRUE(dlg.Messages().empty()) << "band reads leave the message to the caller";
+}
+
+TEST(BildN, FitsBandHoldsHostValues)
+{
+    kp::ScopedScriptedDialogs dlg;
+    kt::TempDir dir;
+    const std::string name = dir.file("scan.fit");
+    const std::vector<uint16_t> px = {0, 65535, 1, 32768, 32767, 12345};
+    fixture::WriteFits(name, 3, 2, px);
+    TBildN b;
+    fixture::Open(b, name);
+    ASSERT_EQ(b.ReadPixels(0, 6), TBildN::ReadOk);
+    EXPECT_EQ(std::vector<uint16_t>(b.Pixels.begin(), b.Pixels.begin() + 6), px);
+    // A band past the end: zeros, not BZERO.
+    ASSERT_EQ(b.ReadPixels(3, 6), TBildN::ReadOk);
+    EXPECT_EQ(b.Pixels[3], 0);
+    EXPECT_EQ(b.Pixels[5], 0);
+}
+
+TEST_F(BildNTest, CopyClosesTheSourceAndKeepsItsOwnLastWritten)
+{
+    ASSERT_EQ(image.ReadPixels(W, 2 * W), TBildN::ReadOk);
+    image.FirstLine = 1;
+    image.MirroredFlag = 1;
+    image.FileIsOpen = 1;
+    TBildN copy;
+    copy.LastWrittenFileName = "mine";
+    copy = image;
+    EXPECT_EQ(image.FileIsOpen, 0);
+    EXPECT_EQ(copy.FileIsOpen, 0);
+    EXPECT_EQ(copy.LastWrittenFileName, "mine");
+    EXPECT_EQ(copy.FirstLine, 1);
+    EXPECT_EQ(copy.MirroredFlag, 1);
+    EXPECT_EQ(copy.FileInfo.GetFileName(), src);
+    EXPECT_EQ(copy.Pixels[0], px[W]);
+    copy = copy;
+    EXPECT_EQ(copy.Pixels[0], px[W]);
+}
+
+TEST_F(BildNTest, PartIsTheRowsWithTheirHeader)
+{
+    image.FileInfo.SetRampStart(5);
+    const std::string part = dir.file("part.st7");
+    // An older, longer file of that name leaves no tail behind.
+    kt::WriteFile(part, std::string(100000, 'x'));
+    ASSERT_EQ(image.WritePartOfImage(2, 9, part), 0);
+    const std::string bytes = kt::ReadFile(part);
+    ASSERT_EQ(bytes.size(), 2048u + 2 * W * 9);
+    EXPECT_EQ(fixture::FromLittleEndian(bytes, 2048), fixture::Sub(px, W, 0, 2, W, 11));
+
+    TFileInfo written;
+    ASSERT_EQ(written.ReadFileInfo(part), 0);
+    EXPECT_EQ(written.GetHeight(), 9);
+    EXPECT_EQ(written.GetWidth(), W);
+    EXPECT_EQ(written.GetRampStart(), 3);
+    EXPECT_EQ(image.LastWrittenFileName, part);
+    EXPECT_EQ(image.LastWrittenIsFits, 0);
+    EXPECT_TRUE(dlg.Messages().empty());
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"part.st7", "scan.st7"}));
+}
+
+TEST_F(BildNTest, PartPastTheLastRowOrOntoItsSourceIsRefused)
+{
+    const std::string before = kt::ReadFile(src);
+    EXPECT_EQ(image.WritePartOfImage(2, 10, dir.file("p.st7")), -1);
+    EXPECT_EQ(dlg.Messages(), (std::vector<std::string>{kHeightMessage}));
+    EXPECT_FALSE(kp::FileExists(dir.file("p.st7")));
+
+    dlg.Reset();
+    EXPECT_EQ(image.WritePartOfImage(0, 3, src), -1);
+    ASSERT_EQ(dlg.Messages().size(), 1u);
+    EXPECT_NE(dlg.Messages()[0].find("image file itself"), std::string::npos);
+    EXPECT_EQ(image.WritePartOfImageRect(TRect(0, 0, 3, 3), dir.path() + "/./scan.st7"), -1);
+    EXPECT_EQ(kt::ReadFile(src), before);
+    EXPECT_EQ(image.LastWrittenFileName, "");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"scan.st7"}));
+}
+
+TEST_F(BildNTest, FailedHeaderLeavesNoFileBehind)
+{
+    // A header text longer than an SBIG header can hold is refused by the
+    // header writer: the new file must not appear, nor its temporary file.
+    for (int i = 0; i < 40; ++i)
+        image.FileInfo.SetItem("Long_" + std::to_string(i), std::string(60, 'a'));
+    const std::string part = dir.file("part.st7");
+    kt::WriteFile(part, "old");
+    EXPECT_EQ(image.WritePartOfImage(0, 3, part), -1);
+    EXPECT_EQ(kt::ReadFile(part), "old");
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"part.st7", "scan.st7"}));
+    EXPECT_FALSE(dlg.Messages().empty());
+}
+
+TEST_F(BildNTest, RectanglesAreOrderedAndMustLieInsideTheImage)
+{
+    struct Case {
+        const char* name;
+        TRect rect;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"ordered", TRect(2, 3, 9, 8), true},
+        {"bottom above top", TRect(2, 8, 9, 3), true},
+        {"right left of left", TRect(9, 3, 2, 8), true},
+        {"right beyond the width", TRect(2, 3, W + 1, 8), false},
+        {"left before column 0", TRect(-1, 3, 4, 8), false},
+        {"empty", TRect(4, 3, 4, 8), false},
+        {"bottom beyond the height", TRect(2, 3, 9, H + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.Reset();
+        const std::string out = dir.file(std::string("r") + std::to_string(&c - cases) + ".st7");
+        const int rc = image.WritePartOfImageRect(c.rect, out);
+        if (!c.ok) {
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(dlg.Messages().size(), 1u);
+            EXPECT_FALSE(kp::FileExists(out));
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        int w = 0, h = 0;
+        EXPECT_EQ(fixture::AllPixels(out, &w, &h), fixture::Sub(px, W, 2, 3, 9, 8));
+        EXPECT_EQ(w, 7);
+        EXPECT_EQ(h, 5);
+        TFileInfo written;
+        ASSERT_EQ(written.ReadFileInfo(out), 0);
+        EXPECT_EQ(written.SourceFileName.empty(), true) << "an SBIG header does not carry it";
+    }
+}
+
+TEST_F(BildNTest, MirroredRectangleHasItsRowsReversed)
+{
+    image.MirroredFlag = 1;
+    const std::string out = dir.file("m.st7");
+    ASSERT_EQ(image.WritePartOfImageRect(TRect(1, 2, 6, 10), out), 0);
+    std::vector<uint16_t> want;
+    for (int r = 9; r >= 2; --r)
+        for (int c = 1; c < 6; ++c)
+            want.push_back(px[r * W + c]);
+    EXPECT_EQ(fixture::AllPixels(out), want);
+}
+
+TEST_F(BildNTest, RectangleAsFitsFromSbigAndBack)
+{
+    const std::string fits = dir.file("cut.fit");
+    ASSERT_EQ(image.WritePartOfImageRect(TRect(3, 1, 12, 7), fits), 0);
+    EXPECT_EQ(std::filesystem::file_size(fits) % 2880, 0u);
+    const auto cut = fixture::Sub(px, W, 3, 1, 12, 7);
+    EXPECT_EQ(fixture::AllPixels(fits), cut);
+    EXPECT_EQ(image.LastWrittenIsFits, 1);
+
+    // FITS source to SBIG and to FITS again.
+    TBildN f;
+    fixture::Open(f, fits);
+    ASSERT_EQ(f.WritePartOfImageRect(TRect(1, 1, 8, 5), dir.file("back.st7")), 0);
+    ASSERT_EQ(f.WritePartOfImage(1, 4, dir.file("again.fits")), 0);
+    const auto inner = fixture::Sub(cut, 9, 1, 1, 8, 5);
+    EXPECT_EQ(fixture::AllPixels(dir.file("back.st7")), inner);
+    EXPECT_EQ(fixture::AllPixels(dir.file("again.fits")), fixture::Sub(cut, 9, 0, 1, 9, 5));
+}
+
+TEST_F(BildNTest, TextTableBytes)
+{
+    // Values 0, 65535 and 17 in one row.
+    TBildN t;
+    const std::string name = dir.file("three.st7");
+    fixture::WriteSbig(name, 3, 2, {0, 65535, 17, 1, 2, 3});
+    fixture::Open(t, name);
+    t.MirroredFlag = 1; // a table is never reversed
+    dlg.inputAnswers = {";"};
+    const std::string table = dir.file("t.TXT");
+    ASSERT_EQ(t.WritePartOfImageRect(TRect(0, 0, 3, 2), table), 0);
+    //                      |      0;|  65535;|     17;|
+    EXPECT_EQ(kt::ReadFile(table), "      0;  65535;     17;\r\n      1;      2;      3;\r\n");
+    ASSERT_EQ(dlg.calls.size(), 1u);
+    EXPECT_EQ(dlg.calls[0].def, "tab");
+    EXPECT_EQ(dlg.calls[0].caption, " Column Separator for the textfile like:  \"tab\" ,\"no\", \";\" , \",\" ...");
+    EXPECT_EQ(dlg.calls[0].text, "Fill in \"tab\" or \"no\" or a char like \";\", \",\" ... ");
+}
+
+TEST(BildN, ColumnSeparatorAnswers)
+{
+    struct Case {
+        const char* answer;
+        char separator;
+    };
+    const Case cases[] = {{"tab", '\t'},   {"Tab", '\t'}, {"\"tab\"", '\t'}, {"\"Tab\"", '\t'}, {"no", ' '},
+                          {"\"no\"", ' '}, {"No", ' '},   {"", ' '},         {"\";\"", ';'},    {"abc", 'a'},
+                          {",", ','},      {"\x1b", '\t'} /* cancelled: the default */};
+    for (const Case& c : cases) {
+        kp::ScopedScriptedDialogs dlg;
+        dlg.inputAnswers = {c.answer};
+        EXPECT_EQ(AskColumnSeparator(), c.separator) << "answer '" << c.answer << "'";
+    }
+}
+
+TEST(BildN, TextRowNeedsRoomForItsCells)
+{
+    const uint16_t v[2] = {5, 6};
+    char cells[32];
+    int length = -1;
+    FormatTextRow(v, cells, 2, length, 2, 18, ',');
+    EXPECT_EQ(length, 0) << "capacity below 8 x count + 3";
+    FormatTextRow(v, cells, 2, length, 1, 19, ',');
+    EXPECT_EQ(length, 0) << "buffer smaller than count";
+    FormatTextRow(v, cells, 2, length, 2, 19, ',');
+    EXPECT_EQ(std::string(cells, static_cast<size_t>(length)), "      5,      6,\r\n");
+}
+
+} // namespace
