@@ -1,7 +1,8 @@
+#include "frame/OstraneForm.h"
 #include "platform/qt/QtDialogs.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -9,13 +10,20 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Kestrava");
     kp::QtDialogs dialogs;
     kp::setDialogs(&dialogs);
-
-    QMainWindow frame;
-    frame.setWindowTitle("Kestrava");
-    frame.resize(1024, 768);
-    dialogs.SetParent(&frame);
-    frame.show();
-    const int rc = app.exec();
+    int rc = 0;
+    {
+        // Qt has taken its own options out of argv; the rest are images to open.
+        TOstraneForm frame(std::vector<std::string>(argv + 1, argv + argc));
+        dialogs.SetParent(&frame);
+        frame.CreateForms();
+        // Without a window manager (a virtual display) maximising does nothing.
+        if (const QScreen* s = QGuiApplication::primaryScreen())
+            frame.setGeometry(s->availableGeometry());
+        frame.showMaximized();
+        frame.StartTimers();
+        rc = QApplication::exec();
+        dialogs.SetParent(nullptr);
+    }
     kp::setDialogs(nullptr);
     return rc;
 }

@@ -1,0 +1,224 @@
+// One scroll step of the image window on a 4000 x 50,000 drift scan (400 MB,
+// in the page cache): the band of 900 lines read through TBildN, mapped
+// through the grey lookup table into the 8-bit picture, and the part that a
+// 1920-pixel-wide screen shows converted to screen colours, with the same
+// functions the window's FormPaint and its display area's paint use:
+//  1) against memcpy of the band's 7.2 MB from memory that is not in the CPU
+//     caches (target <= 4);
+//  2) the peak resident memory of a process that holds the window's buffers
+//     for a 2 GB strip and scrolls it from end to end (target <= 150 MB),
+//     measured in a child process of its own. The Qt program adds its own
+//     constant on top: see bench/README.md.
+#include "bildn_fixture.h"
+
+#include "files/BildN.h"
+#include "frame/DisplayLogic.h"
+#include "platform/Process.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+using bildn_bench::TempFolder;
+
+constexpr int W = 4000;
+constexpr int H = 50000;
+constexpr int BandRows = 900;           // 3,600,000 div 4000: the band of a screen of 1050 lines or more
+constexpr int64_t StripHeight = 268436; // 4000 x 268,436 x 2 bytes: 2 GB
+
+std::string g_scan;
+
+// The header by the program's writer; rows of sky-like values, or a sparse
+// file (holes read as 0) when rows is false.
+void MakeScan(const std::string& path, int height, bool rows)
+{
+    TFileInfo fi;
+    fi.SetWidth(W);
+    fi.SetHeight(height);
+    fi.SetBackground(900);
+    fi.SetRange(600);
+    kp::TFile f;
+    if (fi.WriteFileInfo(path, 1) != 0 || !f.Open(path, kp::TFile::Mode::ReadWrite)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    const int64_t bytes = int64_t(W) * height * 2;
+    if (!rows) {
+        if (!f.Truncate(TFileInfo::SbigHeaderSize + bytes))
+            std::exit(1);
+        return;
+    }
+    std::vector<uint16_t> block(size_t(W) * 256);
+    uint64_t i = 0;
+    for (int r = 0; r < height; r += 256) {
+        const int n = std::min(256, height - r);
+        for (int k = 0; k < n * W; ++k)
+            block[size_t(k)] = bildn_bench::Value(i++); // little-endian host
+        if (!f.WriteExactAt(TFileInfo::SbigHeaderSize + int64_t(r) * W * 2, block.data(), size_t(n) * W * 2))
+            std::exit(1);
+    }
+}
+
+// The window's state for one image: its TBildN (a copy of the loader, as the
+// frame makes it), the band reserve, the lookup table and both pictures.
+struct Window {
+    TBildN loader;
+    TBildN bild;
+    TGreyLut lut;
+    TPalette palette = DefaultPalette();
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> screen;
+    static constexpr int ScreenWidth = 1920;
+    int height = 0;
+
+    explicit Window(const std::string& path)
+    {
+        if (loader.FileInfo.ReadFileInfo(path) != 0)
+            std::exit(1);
+        height = loader.FileInfo.GetHeight();
+        loader.ReadPixels(0, std::min<int64_t>((W + 11) * (1080 + 11) + W + 1080 + 10000, int64_t(W) * height));
+        loader.CloseFile();
+        bild = loader;
+        bild.Speicherz(int64_t(W) * (BandRows + 1) + BandRows + 50000);
+        indices.resize(size_t(W) * BandRows);
+        screen.resize(size_t(ScreenWidth) * BandRows);
+    }
+
+    void Step(int first)
+    {
+        const int status = bild.ReadPixels(int64_t(W) * first, int64_t(W) * BandRows);
+        if (status != TBildN::ReadOk) {
+            std::fprintf(stderr, "%s\n", bild.ReadFailureText(status).c_str());
+            std::exit(1);
+        }
+        lut.Update(900, 600, true);
+        RenderBand(bild.Pixels.data(), W, W, BandRows, lut, indices.data(), W);
+        IndicesToScreen(indices.data(), W, 0, 0, ScreenWidth, BandRows, palette, screen.data(), ScreenWidth);
+    }
+};
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    Window w(g_scan);
+    int first = 0;
+    for (auto _ : state) {
+        w.Step(first);
+        benchmark::DoNotOptimize(w.screen.data());
+        first = (first + BandRows) % (H - BandRows);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(W) * BandRows * 2);
+}
+
+// The band read alone, for the breakdown.
+void BM_ReadBand(benchmark::State& state)
+{
+    Window w(g_scan);
+    int first = 0;
+    for (auto _ : state) {
+        if (w.bild.ReadPixels(int64_t(W) * first, int64_t(W) * BandRows) != TBildN::ReadOk)
+            std::exit(1);
+        benchmark::DoNotOptimize(w.bild.Pixels.data());
+        first = (first + BandRows) % (H - BandRows);
+    }
+}
+
+void BM_MemcpyBand(benchmark::State& state)
+{
+    // A source far larger than the caches, walked band by band as the scroll walks the file.
+    const size_t band = size_t(W) * BandRows * 2;
+    std::vector<uint8_t> source(band * 40, 1);
+    std::vector<uint8_t> target(band, 0);
+    size_t at = 0;
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data() + at, band);
+        benchmark::DoNotOptimize(target.data());
+        at = (at + band) % (source.size() - band + 1);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(band));
+}
+
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadBand)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemcpyBand)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The child of the memory figure: the window's buffers on the 2 GB strip,
+// scrolled band by band from the first line to the last and back to the
+// first; prints its peak resident set (VmHWM).
+int RssChild(const std::string& path)
+{
+    Window w(path);
+    const int last = w.height - BandRows;
+    for (int first = 0; first < last; first += BandRows)
+        w.Step(first);
+    w.Step(last);
+    for (int first = last; first > 0; first -= BandRows)
+        w.Step(first);
+    w.Step(0);
+    kp::TFile f;
+    std::string status(65536, '\0');
+    const int64_t got =
+        f.Open("/proc/self/status", kp::TFile::Mode::Read) ? f.ReadAt(0, status.data(), status.size()) : -1;
+    if (got <= 0)
+        return 1;
+    status.resize(size_t(got));
+    const size_t at = status.find("VmHWM:");
+    if (at == std::string::npos)
+        return 1;
+    std::printf("%s\n", status.substr(at, status.find('\n', at) - at).c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--rss-child") == 0)
+        return RssChild(argv[2]);
+    // The strip alone, for the measurement of the program itself (bench/scroll_rss_gui.sh).
+    if (argc == 3 && std::strcmp(argv[1], "--make-strip") == 0) {
+        MakeScan(argv[2], int(StripHeight), false);
+        return 0;
+    }
+
+    TempFolder tmp;
+    g_scan = tmp.File("scan.st7");
+    MakeScan(g_scan, H, true);
+    bildn_bench::Warm(g_scan);
+    const std::string strip = tmp.File("strip.st7");
+    MakeScan(strip, int(StripHeight), false);
+
+    benchmark::Initialize(&argc, argv);
+    bildn_bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& s = reporter.seconds;
+    bool met = true;
+    if (s.count("BM_ScrollStep") && s.count("BM_MemcpyBand")) {
+        const double ratio = s["BM_ScrollStep"] / s["BM_MemcpyBand"];
+        met &= ratio <= 4.0;
+        std::printf("1) one scroll step (band read, grey mapping, screen colours) / memcpy of the band's 7.2 MB: "
+                    "%.2f ms against %.2f ms, ratio %.3f (target at most 4.00): %s\n",
+                    s["BM_ScrollStep"] * 1e3, s["BM_MemcpyBand"] * 1e3, ratio, ratio <= 4.0 ? "met" : "NOT met");
+    }
+    if (s.count("BM_ReadBand") && s.count("BM_MemcpyBand"))
+        std::printf("   of which the band read through TBildN alone: %.2f ms, %.2f x memcpy\n", s["BM_ReadBand"] * 1e3,
+                    s["BM_ReadBand"] / s["BM_MemcpyBand"]);
+
+    const std::string out = tmp.File("rss.txt");
+    const kp::ProcessResult child = kp::RunAndWait(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                                   {"--rss-child", strip}, "", out, tmp.File("rss-err.txt"));
+    std::string line;
+    kp::ReadWholeFile(out, line);
+    double kib = -1;
+    const size_t digits = line.find_first_of("0123456789");
+    if (child.ok() && digits != std::string::npos)
+        std::from_chars(line.data() + digits, line.data() + line.size(), kib);
+    const double mb = kib / 1024.0;
+    const bool rssMet = kib > 0 && mb <= 150.0;
+    std::printf("2) peak resident memory, the window's buffers on a 2 GB strip scrolled end to end: %.1f MB, ratio "
+                "%.3f to 150 MB (target at most 1.00): %s\n",
+                mb, mb / 150.0, rssMet ? "met" : "NOT met");
+    return met && rssMet ? 0 : 1;
+}

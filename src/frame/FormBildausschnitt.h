@@ -1,0 +1,155 @@
+// The image window: an MDI child that shows one opened image. It keeps one band
+// of lines as tall as its display area, reads that band from the file at every
+// scroll and renders it through the shared display background and range into
+// an 8-bit picture whose palette comes from bin/grau_mark.bmp.
+//
+// Lines from 0 at the first row of the file; the band's first line is
+// Bild->FirstLine; band row r, column c is Bild->Pixels[r * W + c].
+#pragma once
+#include "files/BildN.h"
+#include "frame/DisplayLogic.h"
+#include "frame/EditConfirm.h"
+
+#include <QImage>
+#include <QMdiSubWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class TImageView;
+class TOstraneForm;
+class TSkyModel;
+class TUpDown;
+
+class TFormBildausschnitt : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // The window starts as a copy of the frame's loader image.
+    explicit TFormBildausschnitt(TOstraneForm* owner);
+    ~TFormBildausschnitt() override;
+
+    // --- Controls ---
+    QWidget* Panel1;
+    QLabel* Label_Position;
+    QLineEdit* Edit1;
+    TUpDown* UpDown1;
+    QLabel* Label5;
+    QLineEdit* Edit2;
+    TUpDown* UpDown2;
+    QLabel* Label3;
+    QLineEdit* Edit3;
+    QLabel* Label4;
+    QLineEdit* Edit4;
+    QPushButton* BitBtn1;
+    QLabel* Label12;
+    QCheckBox* CheckBox1;
+    QPushButton* ButtonLoadSetRef;
+    QPushButton* Button1;
+    QLabel* Label11;
+    QLabel* Label13;
+    QLabel* Label8;
+    QLabel* Label6;
+    QLabel* Label9;
+    QLabel* Label7;
+    QLabel* Label10;
+    QLabel* Label15;
+    QLabel* Label16;
+    QLabel* Label14;
+    QLabel* Label17;
+    QLabel* Label1;
+    QLabel* Label2;
+    QScrollArea* ScrollBox1;
+    TImageView* Image1;
+    // The window's main menu (merged into the frame's menu bar) and its pop-ups.
+    std::vector<QMenu*> MainMenu1;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QMenu* PopupMenu3;
+    QMenu* PopupMenu4;
+    QAction* Positiv1;
+    QAction* Negativ1;
+    QAction* Background1;
+    QAction* Range1;
+    QAction* GeheZuPixel1;
+    QAction* Pos11;
+    QAction* Ende1;
+    QAction* up1;
+    QAction* down1;
+
+    // --- Fields ---
+    // 8-bit, the palette of bin/grau_mark.bmp: the rendered band, shown in Image1.
+    QImage DisplayBitmap;
+    std::vector<TFormBildausschnitt*>* OpenWindows = nullptr; // the frame's; not owned
+    std::vector<TFormBildausschnitt*>* ImageList = nullptr;   // the frame's; not owned
+    std::unique_ptr<TBildN> Bild;
+    int ClickX = 0;
+    int ClickY = 0;
+    std::unique_ptr<EditConfirm> Confirm;
+    long double ShiftX = 0;
+    long double ShiftY = 0;
+    int CatalogStarNumber = 0;
+    std::string GuidePath;
+    int SavedFirstLine = 0;
+    int CreatedByFrame = 0;
+    int LoadSetRefPending = 1;
+    Qt::KeyboardModifiers KeyShift;
+    TRect CropRect;
+    int RaDecFromRefStarCount = 0;
+    // The pixel-to-sky model synchronised scrolling uses; null: none yet.
+    TSkyModel* SkyModel = nullptr;
+
+    TBandGeometry Geometry;
+
+    // --- Operations ---
+    void FormActivate();
+    void BitBtn1Click();
+    void FormPaint();
+    void GotoLine(int line);
+    void LoadBand(int line);
+    void SynchronImageList(int line);
+    void GotoLineSynchron(int line);
+    void UpDown1Click();
+    void UpDown2Click();
+    void Pos11Click();
+    void Ende1Click();
+    void up1Click();
+    void down1Click();
+    void GeheZuPixel1Click();
+    void Edit3Change();
+    void Edit4Change();
+    void Positiv1Click();
+    void Negativ1Click();
+    void Background1Click();
+    void Range1Click();
+    // Closing: leaves the frame's list, asks whether to save the header, empties
+    // the image list while the program runs on, restarts the window-list timer.
+    // Runs once; the frame runs it for every window when the program ends.
+    void Teardown();
+
+    int ImageWidth() const;
+    int ImageHeight() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildPanel();
+    void BuildMenus();
+    // Reads the band at first; false (after the message) when nothing usable was read.
+    bool ReadBand(int first);
+    int64_t BandCount() const;
+
+    TOstraneForm* frame_;
+    TGreyLut lut_;
+    TPalette palette_{};
+    bool tornDown_ = false;
+};

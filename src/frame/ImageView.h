@@ -1,0 +1,24 @@
+// The display area of an image window: paints the exposed part of the window's
+// 8-bit picture in its palette's colours, white below the rendered rows, and a
+// dark red line just below the last row.
+#pragma once
+#include "frame/PaletteLogic.h"
+
+#include <QImage>
+#include <QWidget>
+
+class TImageView : public QWidget {
+public:
+    TImageView(const QImage* picture, const TPalette* palette, QWidget* parent = nullptr);
+
+    int Rows = 0; // rendered rows of the picture
+    int Cols = 0; // its columns
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QImage* picture_;
+    const TPalette* palette_;
+    QImage buffer_; // screen colours of the part being painted
+};

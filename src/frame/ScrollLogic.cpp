@@ -1,0 +1,70 @@
+#include "frame/ScrollLogic.h"
+
+#include <cmath>
+
+int ClampFirstLine(int line, int H, int dispH)
+{
+    int first = H > dispH ? line : 0;
+    if (H > dispH && H - dispH < first)
+        first = H - dispH;
+    if (first < 0)
+        first = 0;
+    return first;
+}
+
+int UpdateFirstLine(int firstLine, int H, int dispH)
+{
+    int first = firstLine;
+    if (dispH < H && H - dispH < first)
+        first = H - dispH;
+    return first < 0 ? 0 : first;
+}
+
+int UpDownFirstLine(int position, int H, int dispH)
+{
+    int line = static_cast<int16_t>(position) * 100;
+    if (H - dispH < line)
+        line = H - dispH;
+    if (line < 0)
+        line = 0;
+    return line;
+}
+
+TSyncStep SyncStep(int line, int H, int dispH)
+{
+    TSyncStep s;
+    int p = line;
+    if (H > dispH && H - dispH < p) {
+        p = H - dispH;
+        s.ShiftY = static_cast<long double>(line) - p;
+        s.StoppedAtEnd = true;
+    }
+    if (p < 0) {
+        s.ShiftY = p;
+        p = 0;
+    }
+    if (H <= dispH) {
+        s.ShiftY = p;
+        p = 0;
+    }
+    s.First = p;
+    return s;
+}
+
+bool SyncTarget(TSkyModel* from, TSkyModel* to, int line, long double& x, long double& y)
+{
+    if (!from || !to)
+        return false;
+    long double ra = 0, dec = 0;
+    if (from->PixelToSky(0, line, ra, dec) != 1)
+        return false;
+    long double px = 0, py = 0;
+    if (to->SkyToPixel(px, py, ra, dec) != 1)
+        return false;
+    constexpr long double limit = 1e9L;
+    if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > limit || std::fabs(py) > limit)
+        return false;
+    x = px;
+    y = py;
+    return true;
+}

@@ -1,0 +1,309 @@
+#include "frame/DisplayLogic.h"
+#include "frame/HistoryLogic.h"
+#include "frame/RangeLogic.h"
+#include "frame/ScrollLogic.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(BandGeometry, ScreenHeightAndPixelCap)
+{
+    struct Row {
+        int W, screen, width, height;
+    };
+    // Expected values: the window's geometry rule worked by hand.
+    const Row rows[] = {
+        {765, 609, 765, 500},    // small screen
+        {765, 610, 765, 460},    // screen less 150
+        {4000, 1080, 4000, 900}, // 3,600,000 div 4000
+        {20000, 1080, 16000, 225}, {0, 1080, 1, 930}, {-5, 800, 1, 650},
+    };
+    for (const Row& r : rows) {
+        const TBandGeometry g = BandGeometry(r.W, r.screen);
+        EXPECT_EQ(g.Width, r.width) << r.W << " " << r.screen;
+        EXPECT_EQ(g.Height, r.height) << r.W << " " << r.screen;
+    }
+    EXPECT_EQ(RenderedRows(900, 300), 300);
+    EXPECT_EQ(RenderedRows(900, 5000), 900);
+}
+
+TEST(GreyMapping, ThePinnedExamples)
+{
+    // The rule's own examples: range 512 gives the divisor 2.0562248 and
+    // 100, 511, 512 above the background give 48, 248, 249; a range below 30
+    // counts as 30, where 30 above gives 248 and 31 gives 249.
+    EXPECT_FLOAT_EQ(GreyDivisor(512), 2.0562248f);
+    EXPECT_FLOAT_EQ(GreyDivisor(0), 0.12048193f);
+    struct Row {
+        int bg, range, v;
+        bool positive;
+        int g;
+    };
+    const Row rows[] = {
+        {200, 512, 300, true, 48},  {200, 512, 711, true, 248},   {200, 512, 712, true, 249},
+        {0, 29, 30, true, 248},     {0, 0, 31, true, 249},        {0, 30, 30, true, 248},
+        {1000, 512, 999, true, 0},  {1000, 512, 999, false, 249}, {200, 512, 300, false, 201},
+        {0, 512, 65535, true, 249}, {-70000, 512, 0, true, 249},  {2000000000, 512, 65535, true, 0},
+    };
+    TGreyLut lut;
+    for (const Row& r : rows) {
+        EXPECT_EQ(GreyIndex(r.v, r.bg, GreyDivisor(r.range), r.positive), r.g) << r.bg << " " << r.range << " " << r.v;
+        lut.Update(r.bg, r.range, r.positive);
+        EXPECT_EQ(lut.Index()[r.v], r.g);
+    }
+}
+
+TEST(GreyMapping, LutEqualsTheRuleForEveryValue)
+{
+    TGreyLut lut;
+    for (int range : {1, 30, 257, 1000, 65535})
+        for (int bg : {0, 200, 40000})
+            for (bool positive : {true, false}) {
+                lut.Update(bg, range, positive);
+                const float divisor = GreyDivisor(range);
+                for (int v = 0; v < 65536; ++v) {
+                    // Reference in long double: the quotient truncated toward zero, then clamped.
+                    const long double q = static_cast<long double>(v - bg) / divisor;
+                    long double g = std::trunc(q);
+                    g = g < 0 ? 0 : (g > 249 ? 249 : g);
+                    const int want = positive ? static_cast<int>(g) : 249 - static_cast<int>(g);
+                    ASSERT_EQ(lut.Index()[v], want) << "range " << range << " bg " << bg << " v " << v;
+                }
+            }
+}
+
+TEST(GreyMapping, RenderUsesTheBandStrideAndTheLut)
+{
+    // A 40-wide image shown 37 columns wide (an unaligned tail), 3 rows, into
+    // a picture whose rows start off the 16-byte grid.
+    std::vector<uint16_t> band(40 * 3);
+    for (size_t i = 0; i < band.size(); ++i)
+        band[i] = static_cast<uint16_t>(i * 397);
+    TGreyLut lut;
+    lut.Update(100, 1000, true);
+    std::vector<uint8_t> picture(3 + 44 * 3, 0xEE);
+    uint8_t* rows = picture.data() + 3;
+    RenderBand(band.data(), 40, 37, 3, lut, rows, 44);
+    const float d = GreyDivisor(1000);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 37; ++c)
+            EXPECT_EQ(rows[r * 44 + c], GreyIndex(band[static_cast<size_t>(r * 40 + c)], 100, d, true))
+                << r << "," << c;
+        for (int c = 37; c < 44; ++c)
+            EXPECT_EQ(rows[r * 44 + c], 0xEE); // nothing beyond the columns shown
+    }
+    EXPECT_EQ(picture[0], 0xEE);
+
+    std::vector<uint32_t> screen(4 * 2);
+    IndicesToScreen(rows, 44, 5, 1, 4, 2, DefaultPalette(), screen.data(), 4);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(screen[static_cast<size_t>(r * 4 + c)], DefaultPalette()[rows[(1 + r) * 44 + 5 + c]]);
+}
+
+TEST(Palette, GreyRampAndMarkColours)
+{
+    const TPalette p = DefaultPalette();
+    EXPECT_EQ(p[0], 0xFF000000u);
+    EXPECT_EQ(p[249], 0xFFFFFFFFu);
+    for (int i = 1; i < 250; ++i) {
+        const uint32_t g = p[static_cast<size_t>(i)] & 0xFF;
+        EXPECT_GT(g, p[static_cast<size_t>(i - 1)] & 0xFF) << i;
+        EXPECT_EQ(p[static_cast<size_t>(i)], 0xFF000000u | g << 16 | g << 8 | g) << i;
+    }
+    EXPECT_EQ(p[250], 0xFFFF0000u);
+    EXPECT_EQ(p[251], 0xFF00FF00u);
+    EXPECT_EQ(p[252], 0xFF0000FFu);
+}
+
+TEST(Palette, CommittedBitmapIsTheGeneratorsOutput)
+{
+    const std::string path = std::string(KESTRAVA_SOURCE_DIR) + "/data/bin/grau_mark.bmp";
+    EXPECT_EQ(kt::ReadFile(path), PaletteBmpBytes());
+    // Read by an independent decoder: 8-bit palette, index x in column x.
+    const std::string out = kt::RunPython(R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+p = im.getpalette()
+print(im.mode, im.size[0], im.size[1], im.getpixel((7, 3)), p[3*249:3*249+3], p[3*250:3*250+3]))",
+                                          {path});
+    EXPECT_EQ(out, "P 256 8 7 [255, 255, 255] [255, 0, 0]\n");
+}
+
+TEST(ScrollClamp, FirstLineTable)
+{
+    struct Row {
+        const char* name;
+        int line, H, dispH, first;
+    };
+    const Row rows[] = {
+        {"inside", 700, 5000, 874, 700},  {"pastEnd", 4500, 5000, 874, 4126}, {"negative", -250, 5000, 874, 0},
+        {"shortImage", 300, 400, 874, 0}, {"exactHeight", 10, 874, 874, 0},   {"lastBand", 4126, 5000, 874, 4126},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ClampFirstLine(r.line, r.H, r.dispH), r.first) << r.name;
+    // The up-down in hundreds: 7 gives 700, 50 gives the last band.
+    EXPECT_EQ(UpDownFirstLine(7, 5000, 874), 700);
+    EXPECT_EQ(UpDownFirstLine(50, 5000, 874), 4126);
+    EXPECT_EQ(UpDownFirstLine(3, 200, 874), 0);
+    EXPECT_EQ(UpdateFirstLine(4900, 5000, 874), 4126);
+    EXPECT_EQ(UpdateFirstLine(100, 5000, 874), 100);
+}
+
+TEST(ScrollClamp, SynchronisedStep)
+{
+    struct Row {
+        const char* name;
+        int line, H, dispH, first;
+        long double shift;
+        bool stopped;
+    };
+    const Row rows[] = {
+        {"inside", 1000, 5000, 874, 1000, 0, false},        {"pastEnd", 4500, 5000, 874, 4126, 374, true},
+        {"negative", -40, 5000, 874, 0, -40, false},        {"shortImage", 300, 400, 874, 0, 300, false},
+        {"shortImageNegative", -30, 400, 874, 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        const TSyncStep s = SyncStep(r.line, r.H, r.dispH);
+        EXPECT_EQ(s.First, r.first) << r.name;
+        EXPECT_EQ(s.ShiftY, r.shift) << r.name;
+        EXPECT_EQ(s.StoppedAtEnd, r.stopped) << r.name;
+    }
+}
+
+struct FakeModel : TSkyModel {
+    bool valid = true;
+    long double offset = 0; // sky = pixel + offset, in both axes
+    long double forceX = 0;
+    int PixelToSky(long double x, long double y, long double& ra, long double& dec) override
+    {
+        if (!valid)
+            return -1;
+        ra = y + offset;
+        dec = x + offset;
+        return 1;
+    }
+    int SkyToPixel(long double& x, long double& y, long double ra, long double dec) override
+    {
+        if (!valid)
+            return -1;
+        y = ra - offset;
+        x = forceX != 0 ? forceX : dec - offset;
+        return 1;
+    }
+};
+
+TEST(ScrollClamp, SyncTargetSkipsWindowsWithoutAUsablePosition)
+{
+    FakeModel a, b;
+    b.offset = -100;
+    long double x = 7, y = 7;
+    ASSERT_TRUE(SyncTarget(&a, &b, 500, x, y));
+    EXPECT_EQ(y, 600);
+    EXPECT_EQ(x, 100);
+
+    FakeModel none;
+    none.valid = false;
+    x = y = 7;
+    EXPECT_FALSE(SyncTarget(&a, &none, 500, x, y));
+    EXPECT_FALSE(SyncTarget(&none, &a, 500, x, y));
+    EXPECT_FALSE(SyncTarget(&a, nullptr, 500, x, y));
+    FakeModel wild;
+    wild.forceX = std::numeric_limits<long double>::quiet_NaN();
+    EXPECT_FALSE(SyncTarget(&a, &wild, 500, x, y));
+    wild.forceX = 1e12L;
+    EXPECT_FALSE(SyncTarget(&a, &wild, 500, x, y));
+    EXPECT_EQ(x, 7); // nothing written on failure
+    EXPECT_EQ(y, 7);
+}
+
+TEST(RangeEdits, ClampsAndFallbacks)
+{
+    // With range 512, 65535 is lowered to 65023; with background 65535 any range becomes 240.
+    EXPECT_EQ(ClampBackgroundEdit(65535, 512), 65023);
+    EXPECT_EQ(ClampBackgroundEdit(63489, 512), 63489);
+    EXPECT_EQ(ClampBackgroundEdit(100, 70000), 50);
+    EXPECT_EQ(ClampRangeEdit(15, 200), 15);
+    EXPECT_EQ(ClampRangeEdit(512, 65535), 240);
+    EXPECT_EQ(ClampRangeEdit(1, 65535), 240);
+
+    struct Row {
+        const char* answer;
+        int value;
+        bool refused;
+    };
+    const Row rows[] = {{"abc", 500, true},      {"-5", 500, true}, {"70000", 500, true},
+                        {"65536", 65536, false}, {"0", 0, false},   {"812", 812, false}};
+    for (const Row& r : rows) {
+        bool refused = false;
+        EXPECT_EQ(QuestionValue(r.answer, refused), r.value) << r.answer;
+        EXPECT_EQ(refused, r.refused) << r.answer;
+    }
+}
+
+TEST(RangeEdits, DialogAnswers)
+{
+    struct Row {
+        const char* name;
+        bool cb1;
+        const char* bg;
+        bool cb3;
+        const char* range;
+        int wantBg, wantRange;
+    };
+    const Row rows[] = {
+        {"clampRangeThenBackground", true, "100", true, "70000", 0, 65535},
+        {"rangeOffBackgroundHigh", true, "65600", false, "5", 65536, -1},
+        {"notIntegers", true, "x", true, "y", -1, -1},
+        {"empty", true, "", true, "", -1, -1},
+        {"plain", true, "812", true, "204", 812, 204},
+        {"boxesOff", false, "812", false, "204", -1, -1},
+    };
+    for (const Row& r : rows) {
+        const TBackgroundAnswers a = OkAnswers(r.cb1, r.bg, r.cb3, r.range, true, false);
+        EXPECT_EQ(a.BackgroundForDisplay, r.wantBg) << r.name;
+        EXPECT_EQ(a.RangeForDisplay, r.wantRange) << r.name;
+        EXPECT_EQ(a.UseForAstrometry, 1);
+        EXPECT_EQ(a.UpdateDisplay, 0);
+    }
+    EXPECT_EQ(RangeFactor("abc"), 10);
+    EXPECT_EQ(IntegerPart(-3.7), -3);
+    EXPECT_EQ(IntegerPart(1e300), std::numeric_limits<int>::max());
+}
+
+TEST(History, AddLoadAndSave)
+{
+    std::vector<std::string> h = {"A", "B", "C", "D"};
+    AddToHistory(h, "C");
+    EXPECT_EQ(h, (std::vector<std::string>{"C", "B", "A", "D"}));
+    AddToHistory(h, "C");
+    EXPECT_EQ(h, (std::vector<std::string>{"C", "B", "A", "D"}));
+    AddToHistory(h, "c"); // case counts
+    EXPECT_EQ(h.front(), "c");
+
+    std::vector<std::string> full;
+    for (int i = 0; i < 30; ++i)
+        full.push_back("f" + std::to_string(i));
+    AddToHistory(full, "new");
+    ASSERT_EQ(full.size(), 30u);
+    EXPECT_EQ(full.front(), "new");
+    EXPECT_EQ(full.back(), "f28");
+
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("/img/" + std::to_string(i) + ".st7");
+    const std::vector<std::string> loaded = HistoryFromLines(lines);
+    EXPECT_EQ(loaded, std::vector<std::string>(lines.begin(), lines.begin() + 30));
+
+    EXPECT_EQ(HistoryToLines({"", "a", "", "b"}), (std::vector<std::string>{"a", "b"}));
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+#include "FrameTestSupport.h"
+
+#include "frame/FormBildausschnitt.h"
+#include "platform/Paths.h"
+#include "platform/qt/Latin1.h"
+#include "support/TestSupport.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using ft::FrameFixture;
+
+uint16_t Ramp(int x, int y)
+{
+    return static_cast<uint16_t>(100 + x + 7 * y);
+}
+
+std::string Caption(const TFormBildausschnitt* w)
+{
+    return kp::PathFromQ(w->windowTitle());
+}
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : kt::ReadFile(path)) {
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else
+            cur += c;
+    }
+    if (!cur.empty())
+        lines.push_back(cur);
+    return lines;
+}
+
+const std::string NoHistoryMessage()
+{
+    return " Can not open " + kp::ProgramFile("set/history.ini");
+}
+
+TEST(Frame, StartsWithTheHistoryMessageAndOpensTheCommandLineAfterOneSecond)
+{
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7"), b = dir.file("b.st7");
+    ft::WriteSbig(a, 12, 9, Ramp);
+    ft::WriteSbig(b, 12, 9, Ramp);
+    FrameFixture f({a, dir.file("nosuchfile"), b});
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{NoHistoryMessage()});
+    f.frame->StartTimers();
+    ft::Pump(700);
+    // The window list pops up half a second after start, at (20, 80).
+    ASSERT_EQ(f.popups.size(), 1u);
+    EXPECT_EQ(f.popups[0].pos, QPoint(20, 80));
+    EXPECT_EQ(f.popups[0].entries, (std::vector<std::string>{"-", "-", "Open"}));
+    EXPECT_TRUE(f.Windows().empty());
+    ft::Pump(600);
+    const auto w = f.Windows();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(Caption(w[0]), a + "_Picture_1");
+    EXPECT_EQ(Caption(w[1]), b + "_Picture_2");
+    EXPECT_EQ(f.popups.size(), 3u); // once more after each opened file
+    EXPECT_EQ(f.frame->History, (std::vector<std::string>{b, a}));
+    EXPECT_EQ(f.frame->OpenDialog1.initialDir, dir.path() + "/");
+    EXPECT_EQ(f.dialogs.Messages().size(), 1u); // the missing argument is skipped silently
+    ft::Pump(1100);
+    EXPECT_EQ(f.Windows().size(), 2u); // the command line is opened once
+}
+
+TEST(Frame, OpensFromTheDialogIntoMaximisedWindowsWithMergedMenus)
+{
+    kt::TempDir dir;
+    std::vector<std::string> files;
+    for (const char* n : {"a.st7", "b.st7", "c.st7"}) {
+        files.push_back(dir.file(n));
+        ft::WriteSbig(files.back(), 12, 9, Ramp);
+    }
+    FrameFixture f;
+    f.Open(files);
+    ASSERT_EQ(f.dialogs.calls.back().kind, kp::DialogCall::Open);
+    const auto w = f.Windows();
+    ASSERT_EQ(w.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Caption(w[i]), files[i] + "_Picture_" + std::to_string(i + 1));
+        EXPECT_EQ(w[i]->CreatedByFrame, 1);
+    }
+    // One MDI child is maximised at a time: the one shown last.
+    EXPECT_TRUE(w[2]->isMaximized());
+    EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[2]);
+    EXPECT_EQ(f.frame->OpenWindows, w);
+    EXPECT_EQ(f.popups.size(), 3u);
+    EXPECT_EQ(f.popups.back().entries, (std::vector<std::string>{"-", files[0] + "_Picture_1", files[1] + "_Picture_2",
+                                                                 files[2] + "_Picture_3", "-", "Open"}));
+    EXPECT_EQ(f.frame->History.front(), files[2]);
+    EXPECT_EQ(f.frame->OpenDialog1.initialDir, dir.path() + "/");
+    EXPECT_EQ(f.frame->OpenDialog1.filterIndex, 4);
+    EXPECT_TRUE(f.frame->OpenDialog1.multiSelect);
+
+    // The active window's menus stand between the file menu and "&Windows".
+    std::vector<std::string> bar;
+    for (QAction* a : f.frame->menuBar()->actions())
+        if (a->isVisible())
+            bar.push_back(kp::FromQ(a->text()));
+    EXPECT_EQ(bar, (std::vector<std::string>{"&A_File_Main", "&File_Image", "&Setting Image", "&Edit", "&GoTo_Image",
+                                             "Astrometry", "Image List", "Extra", "&Windows", "&Help_Main"}));
+    // The tabs carry the captions; the active window's tab is selected.
+    ASSERT_EQ(f.frame->TabControl1->count(), 3);
+    EXPECT_EQ(f.frame->TabControl1->currentIndex(), 2);
+
+    // Opening again counts on.
+    f.Open({files[0]});
+    EXPECT_EQ(Caption(f.Windows().back()), files[0] + "_Picture_4");
+}
+
+TEST(Frame, HistoryFileAfterOpeningAndReopening)
+{
+    kt::TempDir dir;
+    std::vector<std::string> files;
+    for (const char* n : {"A.st7", "B.st7", "C.st7", "D.st7"}) {
+        files.push_back(dir.file(n));
+        ft::WriteSbig(files.back(), 8, 4, Ramp);
+    }
+    const std::string& A = files[0];
+    const std::string& B = files[1];
+    const std::string& C = files[2];
+    const std::string& D = files[3];
+    {
+        FrameFixture f;
+        f.Open({D, C, B, A});
+        EXPECT_EQ(f.frame->History, (std::vector<std::string>{A, B, C, D}));
+        f.Open({C}); // third: changes places with the top entry
+        EXPECT_EQ(f.frame->History, (std::vector<std::string>{C, B, A, D}));
+        f.Open({C}); // already on top
+        EXPECT_EQ(f.frame->History, (std::vector<std::string>{C, B, A, D}));
+        // The submenu shows the entries; choosing one presets the dialog with it.
+        ASSERT_EQ(f.frame->Opennew1->actions().size(), 4);
+        f.dialogs.fileAnswers.push_back({});
+        f.frame->Opennew1->actions()[2]->trigger();
+        EXPECT_EQ(f.dialogs.calls.back().kind, kp::DialogCall::Open);
+        EXPECT_EQ(f.dialogs.calls.back().def, A);
+        f.frame->close();
+    }
+    const std::string history = kp::ProgramFile("set/history.ini");
+    EXPECT_EQ(ReadLines(history), (std::vector<std::string>{C, B, A, D}));
+    {
+        FrameFixture f({}, 610, true);
+        EXPECT_TRUE(f.dialogs.Messages().empty());
+        EXPECT_EQ(f.frame->History, (std::vector<std::string>{C, B, A, D}));
+        EXPECT_EQ(f.frame->OpenDialog1.fileName, C);
+        EXPECT_EQ(f.frame->OpenDialog1.initialDir, dir.path() + "/");
+    }
+    // An empty first line loads but does not preset the dialog; a closing frame
+    // without entries leaves an existing file as it is.
+    kt::WriteFile(history, "\r\n" + B + "\r\n");
+    {
+        FrameFixture f({}, 610, true);
+        EXPECT_EQ(f.frame->OpenDialog1.fileName, "");
+        EXPECT_EQ(f.frame->History, (std::vector<std::string>{"", B}));
+        f.frame->History.clear();
+        f.frame->close();
+    }
+    EXPECT_EQ(kt::ReadFile(history), "\r\n" + B + "\r\n");
+}
+
+TEST(Frame, CompressedFileStopsTheCommand)
+{
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7"), b = dir.file("b.st7"), c = dir.file("c.st7"), d = dir.file("d.st7");
+    ft::WriteSbig(a, 8, 4, Ramp);
+    ft::WriteSbig(b, 8, 4, Ramp);
+    ft::WriteSbig(c, 8, 4, Ramp, true, 1);
+    ft::WriteSbig(d, 8, 4, Ramp);
+    FrameFixture f;
+    f.frame->OpenDialog1.initialDir = "/earlier/";
+    f.dialogs.Reset();
+    f.Open({a, b, c, d});
+    EXPECT_EQ(f.Windows().size(), 2u);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{"  Compressed Image ! Can not load compressed Image "});
+    EXPECT_EQ(f.frame->History, (std::vector<std::string>{b, a}));
+    EXPECT_EQ(f.frame->OpenDialog1.initialDir, "/earlier/");
+}
+
+TEST(Frame, UnreadableTruncatedAndRefusedFilesOpenNoWindow)
+{
+    kt::TempDir dir;
+    const std::string tiny = dir.file("tiny.st7"), cut = dir.file("cut.st7"), fits8 = dir.file("bytes.fit");
+    const std::string good = dir.file("good.st7");
+    kt::WriteFile(tiny, std::string(100, 'x'));
+    ft::WriteSbig(cut, 40, 700, Ramp, false, 300);
+    ft::WriteFits(fits8, 8, 4, 3);
+    ft::WriteSbig(good, 8, 4, Ramp);
+    FrameFixture f;
+    f.dialogs.Reset();
+    f.Open({tiny, cut, fits8, good});
+    const auto w = f.Windows();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(Caption(w[0]), good + "_Picture_1");
+    const auto m = f.dialogs.Messages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0], " Can not read File");
+    EXPECT_EQ(m[1], " Error reading the image file " + cut +
+                        " , the file is shorter than its header says, it is not opened ");
+    EXPECT_NE(m[2].find("BITPIX"), std::string::npos) << m[2];
+    EXPECT_NE(m[2].find('8'), std::string::npos) << m[2];
+    EXPECT_EQ(f.frame->History, std::vector<std::string>{good});
+    // Nothing was written to the refused files.
+    EXPECT_EQ(kt::ReadFile(tiny), std::string(100, 'x'));
+}
+
+TEST(Frame, WindowListAndTabsChooseWindowsByIdentity)
+{
+    kt::TempDir dir;
+    // Two files whose captions differ only after a '&', which must stay text.
+    const std::string a = dir.file("x&1.st7"), b = dir.file("x&2.st7");
+    ft::WriteSbig(a, 8, 4, Ramp);
+    ft::WriteSbig(b, 8, 4, Ramp);
+    FrameFixture f;
+    f.Open({a, b});
+    const auto w = f.Windows();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[1]);
+
+    f.choices.push_back(kp::FromQ(QString(kp::PathToQ(a + "_Picture_1")).replace('&', "&&")));
+    f.frame->ShowWindowList1Click();
+    EXPECT_EQ(f.popups.back().pos, QPoint(50, 110));
+    EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[0]);
+    EXPECT_TRUE(w[0]->isMaximized());
+    EXPECT_TRUE(f.frame->WindowListMenu.isNull());
+
+    // "Open" runs the open command.
+    f.choices.push_back("Open");
+    f.dialogs.fileAnswers.push_back({});
+    const size_t calls = f.dialogs.calls.size();
+    f.frame->ShowWindowList1Click();
+    ASSERT_EQ(f.dialogs.calls.size(), calls + 1);
+    EXPECT_EQ(f.dialogs.calls.back().kind, kp::DialogCall::Open);
+
+    // A left click on a tab shows that window; a right click pops up the list.
+    QTabBar* tabs = f.frame->TabControl1;
+    ASSERT_EQ(tabs->count(), 2);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[1]);
+    const size_t before = f.popups.size();
+    QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(f.popups.size(), before + 1);
+    EXPECT_EQ(f.popups.back().pos, QPoint(50, 110));
+    EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[1]);
+}
+
+TEST(Frame, ClosingAWindowAsksAndOnlyYesSaves)
+{
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7"), b = dir.file("b.st7");
+    ft::WriteSbig(a, 8, 4, Ramp);
+    ft::WriteSbig(b, 8, 4, Ramp);
+    const std::string original = kt::ReadFile(a);
+    FrameFixture f;
+    f.Open({a, b});
+    auto w = f.Windows();
+    ASSERT_EQ(w.size(), 2u);
+    f.frame->ImageList = {w[0], w[1]};
+
+    // The background edit changes the header item; No keeps the file as it was.
+    w[0]->Edit3->setText("300");
+    f.dialogs.Reset();
+    f.dialogs.boxAnswers.push_back(kp::mrNo);
+    w[0]->close();
+    ft::Pump(50);
+    ASSERT_GE(f.dialogs.calls.size(), 2u);
+    EXPECT_EQ(f.dialogs.calls[0].kind, kp::DialogCall::Box);
+    EXPECT_EQ(f.dialogs.calls[0].caption, " Do you want to save the File Info ");
+    EXPECT_EQ(f.dialogs.calls[0].text, a);
+    EXPECT_EQ(f.dialogs.calls[0].buttons, kp::TButtons::YesNo);
+    EXPECT_EQ(f.dialogs.calls[1].text, "Image is closed, add open images to Image List again ");
+    EXPECT_TRUE(f.frame->ImageList.empty());
+    EXPECT_EQ(kt::ReadFile(a), original);
+    EXPECT_EQ(f.Windows().size(), 1u);
+    EXPECT_EQ(f.frame->OpenWindows.size(), 1u);
+    EXPECT_TRUE(f.frame->Timer1.Enabled()); // the window list follows half a second later
+
+    // Yes rewrites the header in place; the pixels stay.
+    f.Open({a});
+    w = f.Windows();
+    w.back()->Edit3->setText("300");
+    f.dialogs.Reset();
+    f.dialogs.boxAnswers.push_back(kp::mrYes);
+    w.back()->close();
+    ft::Pump(50);
+    const std::string saved = kt::ReadFile(a);
+    ASSERT_EQ(saved.size(), original.size());
+    EXPECT_EQ(saved.substr(2048), original.substr(2048));
+    TFileInfo fi;
+    ASSERT_EQ(fi.ReadFileInfo(a), 0);
+    EXPECT_EQ(fi.GetBackground(), 300);
+
+    // At the program's end every window still asks, and the image list is left alone.
+    f.frame->ImageList = {f.Windows()[0]};
+    f.dialogs.Reset();
+    f.frame->close();
+    ASSERT_EQ(f.dialogs.calls.size(), 1u);
+    EXPECT_EQ(f.dialogs.calls[0].caption, " Do you want to save the File Info ");
+    EXPECT_EQ(f.dialogs.calls[0].text, b);
+    EXPECT_EQ(f.frame->Closing, 1);
+    EXPECT_EQ(f.frame->ProgramClosing, 1);
+    EXPECT_EQ(f.frame->Timer1.Interval(), 0);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "FrameTestSupport.h"
+
+#include "files/FileInfo.h"
+#include "frame/FormBildausschnitt.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/qt/Latin1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace ft {
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_gui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+}
+
+void Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed, int rows)
+{
+    TFileInfo fi;
+    fi.SetWidth(W);
+    fi.SetHeight(H);
+    fi.SetBackground(200);
+    fi.SetRange(512);
+    if (compressed)
+        fi.SetCompressed(true);
+    ASSERT_EQ(fi.WriteFileInfo(path, 1), 0) << path;
+    kp::TFile f;
+    ASSERT_TRUE(f.Open(path, kp::TFile::Mode::ReadWrite));
+    std::string bytes;
+    const int n = rows < 0 ? H : rows;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint16_t v = pixel(x, y);
+            bytes += static_cast<char>(v & 0xFF);
+            bytes += static_cast<char>(v >> 8);
+        }
+    ASSERT_TRUE(f.WriteExactAt(TFileInfo::SbigHeaderSize, bytes.data(), bytes.size()));
+}
+
+void WriteFits(const std::string& path, int bitpix, int W, int H)
+{
+    auto card = [](std::string key, const std::string& value) {
+        key.resize(8, ' ');
+        std::string c = key + "= " + std::string(20 - std::min<size_t>(20, value.size()), ' ') + value;
+        c.resize(80, ' ');
+        return c;
+    };
+    std::string h = card("SIMPLE", "T") + card("BITPIX", std::to_string(bitpix)) + card("NAXIS", "2") +
+                    card("NAXIS1", std::to_string(W)) + card("NAXIS2", std::to_string(H));
+    std::string end = "END";
+    end.resize(80, ' ');
+    h += end;
+    h.resize(2880, ' ');
+    std::string data(static_cast<size_t>(W) * H * 2, '\0');
+    data.resize((data.size() + 2879) / 2880 * 2880, '\0');
+    ASSERT_TRUE(kp::WriteWholeFile(path, h + data));
+}
+
+FrameFixture::FrameFixture(std::vector<std::string> args, int screenHeight, bool keepHistory)
+{
+    EnsureApplication();
+    if (!keepHistory)
+        std::filesystem::remove(kp::ProgramFile("set/history.ini"));
+    kp::ForceDirectories(kp::ProgramFile("bin"));
+    std::filesystem::copy_file(std::string(KESTRAVA_SOURCE_DIR) + "/data/bin/grau_mark.bmp",
+                               kp::ProgramFile("bin/grau_mark.bmp"), std::filesystem::copy_options::overwrite_existing);
+    frame = std::make_unique<TOstraneForm>(std::move(args));
+    frame->ScreenHeightOverride = screenHeight;
+    frame->ExecPopup = [this](QMenu* menu, const QPoint& global) -> QAction* {
+        Popup p;
+        p.pos = frame->mapFromGlobal(global);
+        for (QAction* a : menu->actions())
+            p.entries.push_back(a->isSeparator() ? "-" : kp::FromQ(a->text()));
+        popups.push_back(p);
+        if (choices.empty())
+            return nullptr;
+        const std::string want = choices.front();
+        choices.pop_front();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && kp::FromQ(a->text()) == want)
+                return a;
+        return nullptr;
+    };
+    frame->resize(1200, 800);
+    frame->CreateForms();
+    frame->show();
+}
+
+FrameFixture::~FrameFixture()
+{
+    frame.reset();
+}
+
+std::vector<TFormBildausschnitt*> FrameFixture::Windows() const
+{
+    std::vector<TFormBildausschnitt*> out;
+    for (QMdiSubWindow* s : frame->Children())
+        if (auto* w = qobject_cast<TFormBildausschnitt*>(s))
+            out.push_back(w);
+    return out;
+}
+
+void FrameFixture::Open(const std::vector<std::string>& paths)
+{
+    dialogs.fileAnswers.push_back(paths);
+    frame->OpenImages();
+}
+
+} // namespace ft

@@ -1,0 +1,385 @@
+#include "FrameTestSupport.h"
+
+#include "frame/FormBildausschnitt.h"
+#include "frame/ImageView.h"
+#include "frame/LineEditControl.h"
+#include "frame/OKBottomDlg.h"
+#include "frame/ScrollLogic.h"
+#include "frame/UpDown.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using ft::FrameFixture;
+
+// A window on a fresh file; display height 460 (screen 610).
+struct WindowFixture {
+    kt::TempDir dir;
+    std::string path;
+    FrameFixture f;
+    TFormBildausschnitt* w = nullptr;
+
+    WindowFixture(int W, int H, const ft::PixelFn& pixel)
+    {
+        path = dir.file("img.st7");
+        ft::WriteSbig(path, W, H, pixel);
+        f.Open({path});
+        w = f.Windows().at(0);
+        f.dialogs.Reset();
+    }
+};
+
+// Each pixel holds its own line number, so the band shows which lines it holds.
+uint16_t LineValue(int, int y)
+{
+    return static_cast<uint16_t>(y);
+}
+
+TEST(ImageWindow, PaletteIndicesFollowBackgroundRangeAndPolarity)
+{
+    // Values spread over the whole 16-bit range, 40 x 30, shorter than the display.
+    auto value = [](int x, int y) { return static_cast<uint16_t>((x * 1637 + y * 2111) % 65536); };
+    WindowFixture t(40, 30, value);
+    TFormBildausschnitt* w = t.w;
+    ASSERT_EQ(w->Geometry.Height, 460);
+    struct Row {
+        const char* name;
+        const char* bg;
+        const char* range;
+        bool positive;
+        int wantBg, wantRange;
+    };
+    const Row rows[] = {
+        {"header", "200", "512", true, 200, 512},     {"negative", "200", "512", false, 200, 512},
+        {"wide", "1000", "60000", true, 1000, 60000}, {"rangeBelow30", "5000", "7", true, 5000, 7},
+        {"notIntegers", "abc", "x", true, 1, 1},      {"highBackground", "64000", "1000", false, 64000, 1000},
+    };
+    QImage shot;
+    for (const Row& r : rows) {
+        w->Edit3->setText(r.bg);
+        w->Edit4->setText(r.range);
+        if (r.positive)
+            w->Positiv1->trigger();
+        else
+            w->Negativ1->trigger();
+        EXPECT_EQ(t.f.frame->DisplayRange.Background, r.wantBg) << r.name;
+        EXPECT_EQ(t.f.frame->DisplayRange.Range, r.wantRange) << r.name;
+        ASSERT_EQ(w->DisplayBitmap.width(), 40) << r.name;
+        ASSERT_EQ(w->DisplayBitmap.height(), 30) << r.name;
+        const float divisor = GreyDivisor(r.wantRange);
+        shot = w->Image1->grab().toImage();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const int want = GreyIndex(value(x, y), r.wantBg, divisor, r.positive);
+                ASSERT_EQ(w->DisplayBitmap.pixelIndex(x, y), want) << r.name << " " << x << "," << y;
+                ASSERT_EQ(shot.pixel(x, y), DefaultPalette()[static_cast<size_t>(want)]) << r.name;
+            }
+    }
+    // The dark red line just below the last row.
+    EXPECT_EQ(shot.pixel(0, 30), 0xFF4F0000u);
+    EXPECT_EQ(shot.pixel(39, 30), 0xFF4F0000u);
+    EXPECT_EQ(shot.pixel(0, 31), 0xFFFFFFFFu);
+    // The palette came from bin/grau_mark.bmp.
+    EXPECT_TRUE(t.f.dialogs.Messages().empty());
+    EXPECT_EQ(w->DisplayBitmap.colorCount(), 256);
+}
+
+TEST(ImageWindow, ScrollsToTheEndAndBack)
+{
+    WindowFixture t(8, 2000, LineValue);
+    TFormBildausschnitt* w = t.w;
+    const int dispH = w->Geometry.Height;
+    ASSERT_EQ(dispH, 460);
+    auto shows = [&](int first) {
+        EXPECT_EQ(w->Bild->FirstLine, first);
+        EXPECT_EQ(w->Label13->text().toStdString(), std::to_string(first));
+        EXPECT_EQ(w->Bild->Pixels[0], first);
+        EXPECT_EQ(w->Bild->Pixels[static_cast<size_t>(8 * (dispH - 1))], first + dispH - 1);
+    };
+    w->Ende1->trigger();
+    shows(2000 - dispH);
+    EXPECT_EQ(w->Edit1->text(), "15");
+    w->up1->trigger(); // past the end: the last band, Edit1 the requested line / 100
+    shows(2000 - dispH);
+    EXPECT_EQ(w->Edit1->text(), "20");
+    w->Pos11->trigger();
+    shows(0);
+    w->down1->trigger();
+    shows(0);
+    EXPECT_EQ(w->Edit1->text(), "-4");
+    w->up1->trigger();
+    shows(dispH);
+
+    // The up-down in hundreds, its step from the second up-down.
+    w->Edit1->setText("6");
+    w->UpDown1->Click(TUpDown::btNext);
+    shows(700);
+    w->UpDown2->Click(TUpDown::btNext);
+    w->UpDown2->Click(TUpDown::btNext);
+    EXPECT_EQ(w->UpDown1->Increment, 3);
+    w->UpDown1->Click(TUpDown::btNext);
+    shows(1000);
+    w->Edit1->setText("190");
+    w->UpDown1->Click(TUpDown::btNext);
+    shows(2000 - dispH);
+
+    // go to Pixel: a line inside, then an answer that is no line.
+    t.f.dialogs.inputAnswers = {"1234", "abc"};
+    w->GeheZuPixel1->trigger();
+    shows(1234);
+    w->GeheZuPixel1->trigger();
+    EXPECT_EQ(t.f.dialogs.Messages(),
+              std::vector<std::string>{"Error: Fill in a number, value between 0 and image height, is set to 500  "});
+    shows(500);
+    ASSERT_EQ(t.f.dialogs.calls[0].caption, "Goto y pixel");
+    EXPECT_EQ(t.f.dialogs.calls[0].text, "Input y pixel number");
+    EXPECT_EQ(t.f.dialogs.calls[0].def, "1540");
+}
+
+TEST(ImageWindow, WideImageIsShownInItsLeft16000Columns)
+{
+    kt::TempDir dir;
+    const std::string path = dir.file("wide.st7");
+    auto value = [](int x, int y) { return static_cast<uint16_t>(x * 3 + y * 5000); };
+    ft::WriteSbig(path, 20000, 300, value);
+    FrameFixture f;
+    f.Open({path});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt* w = f.Windows()[0];
+    EXPECT_EQ(f.dialogs.Messages().at(1), " Image width to large :20000 is set to : 16000");
+    EXPECT_EQ(w->Geometry.Width, 16000);
+    EXPECT_EQ(w->Geometry.Height, 225); // 3,600,000 div 16000
+    w->Pos11->trigger();
+    // Every shown row is the image row of the same number, also past row 180
+    // (a band of 16000 x 225 pixels would end there).
+    const float d = GreyDivisor(512);
+    for (int y : {0, 179, 180, 224})
+        for (int x : {0, 15999})
+            EXPECT_EQ(w->DisplayBitmap.pixelIndex(x, y), GreyIndex(value(x, y), 200, d, true)) << x << "," << y;
+}
+
+TEST(ImageWindow, ShortImageStaysAtLineZero)
+{
+    WindowFixture t(8, 300, LineValue);
+    TFormBildausschnitt* w = t.w;
+    for (QAction* a : {w->Ende1, w->up1, w->down1}) {
+        a->trigger();
+        EXPECT_EQ(w->Bild->FirstLine, 0);
+    }
+    EXPECT_EQ(w->DisplayBitmap.height(), 300);
+}
+
+TEST(ImageWindow, AFileGoneBetweenScrollsIsReportedAndNotShownAsTheOldBand)
+{
+    WindowFixture t(8, 2000, [](int, int) { return uint16_t(5000); });
+    TFormBildausschnitt* w = t.w;
+    std::filesystem::remove(t.path);
+    w->up1->trigger();
+    ASSERT_EQ(t.f.dialogs.Messages().size(), 1u);
+    EXPECT_EQ(t.f.dialogs.Messages()[0], w->Bild->ReadFailureText(TBildN::ReadNoFile));
+    EXPECT_EQ(w->Bild->Pixels[0], 0);
+    EXPECT_EQ(w->DisplayBitmap.pixelIndex(0, 0), 0);
+}
+
+TEST(ImageWindow, BackgroundAndRangeEditsAndQuestions)
+{
+    WindowFixture t(8, 20, LineValue);
+    TFormBildausschnitt* w = t.w;
+    TDisplayRange& dr = t.f.frame->DisplayRange;
+    auto colour = [](QLineEdit* e) { return TLineEditControl::ColorOf(e); };
+    w->Edit4->setText("512");
+    w->Edit3->setText("0");
+    EXPECT_EQ(colour(w->Edit3), EditConfirm::clRed);
+    const int before = dr.Background;
+    EXPECT_EQ(w->Bild->FileInfo.GetBackground(), 200);
+    w->Edit3->setText("49");
+    EXPECT_EQ(colour(w->Edit3), EditConfirm::clYellow);
+    EXPECT_NE(dr.Background, before);
+    EXPECT_EQ(dr.Background, 49);
+    w->Edit3->setText("63489");
+    EXPECT_EQ(colour(w->Edit3), EditConfirm::clYellow);
+    w->Edit3->setText("65535");
+    EXPECT_EQ(dr.Background, 65023);
+    EXPECT_EQ(w->Bild->FileInfo.GetBackground(), 65023);
+    w->Edit3->setText("300");
+    EXPECT_EQ(colour(w->Edit3), EditConfirm::clWhite);
+
+    w->Edit4->setText("0");
+    EXPECT_EQ(colour(w->Edit4), EditConfirm::clRed);
+    w->Edit4->setText("15");
+    EXPECT_EQ(colour(w->Edit4), EditConfirm::clYellow);
+    EXPECT_EQ(dr.Range, 15);
+    EXPECT_EQ(w->Bild->FileInfo.GetRange(), 15);
+
+    t.f.dialogs.Reset();
+    t.f.dialogs.inputAnswers = {"abc", "812", "70000"};
+    w->Background1->trigger();
+    EXPECT_EQ(t.f.dialogs.calls[0].caption, "Background");
+    EXPECT_EQ(t.f.dialogs.calls[0].text, "Einen Wert f\xFCr die Hintergrundhelligkeit eingeben");
+    EXPECT_EQ(t.f.dialogs.calls[0].def, "200");
+    EXPECT_EQ(t.f.dialogs.calls[1].text,
+              " Nur Ziffern erlaubt, Wert zwischen 0 und 65536, Wert von 500 wurde eingetragen ");
+    EXPECT_EQ(w->Edit3->text(), "500");
+    EXPECT_EQ(w->Bild->ShowBackground, 500);
+    EXPECT_EQ(dr.Background, 500);
+    w->Range1->trigger();
+    EXPECT_EQ(w->Edit4->text(), "812");
+    EXPECT_EQ(dr.Range, 812);
+    w->Range1->trigger();
+    EXPECT_EQ(t.f.dialogs.Messages().back(), " Nur Ziffern erlaubt, Wert zwischen 0 und 65536, Wert von 500 wurde "
+                                             "eingetragen, Background + Range < 65536 ");
+    EXPECT_EQ(w->Edit4->text(), "500");
+}
+
+TEST(ImageWindow, CreationLeavesTheHeaderAsItWas)
+{
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7"), b = dir.file("b.st7");
+    ft::WriteSbig(a, 8, 4, LineValue);
+    TFileInfo fi;
+    fi.SetWidth(8);
+    fi.SetHeight(4);
+    fi.SetBackground(1000);
+    fi.SetRange(600);
+    ASSERT_EQ(fi.WriteFileInfo(b, 1), 0);
+    kt::WriteFile(b, kt::ReadFile(b) + std::string(64, '\0'));
+    FrameFixture f;
+    f.Open({a});
+    // The previous window's range would have clamped the new background (65000 + 1000 > 65535).
+    f.Windows()[0]->Edit4->setText("65000");
+    f.Open({b});
+    TFormBildausschnitt* w = f.Windows()[1];
+    EXPECT_EQ(w->Edit3->text(), "1000");
+    EXPECT_EQ(w->Bild->FileInfo.GetBackground(), 1000);
+    EXPECT_EQ(w->Bild->FileInfo.GetRange(), 600);
+    EXPECT_EQ(f.frame->DisplayRange.Background, 1000); // taken from the edits on activation
+    EXPECT_EQ(f.frame->DisplayRange.Range, 600);
+}
+
+struct LineModel : TSkyModel {
+    bool valid = true;
+    long double offset = 0; // sky line = own line + offset
+    int PixelToSky(long double x, long double y, long double& ra, long double& dec) override
+    {
+        if (!valid)
+            return -1;
+        ra = y + offset;
+        dec = x + offset;
+        return 1;
+    }
+    int SkyToPixel(long double& x, long double& y, long double ra, long double dec) override
+    {
+        if (!valid)
+            return -1;
+        y = ra - offset;
+        x = dec - offset;
+        return 1;
+    }
+};
+
+TEST(ImageWindow, SynchronisedScrollingFollowsTheSkyAndSkipsWindowsWithoutModel)
+{
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7"), b = dir.file("b.st7"), c = dir.file("c.st7");
+    ft::WriteSbig(a, 8, 3000, LineValue);
+    ft::WriteSbig(b, 8, 3000, LineValue);
+    ft::WriteSbig(c, 8, 3000, LineValue);
+    FrameFixture f;
+    f.Open({a, b, c});
+    auto w = f.Windows();
+    LineModel ma, mb, none;
+    mb.offset = -300; // b's line L sees the sky of a's line L - 300
+    none.valid = false;
+    w[0]->SkyModel = &ma;
+    w[1]->SkyModel = &mb;
+    w[2]->SkyModel = &none;
+    w[2]->GotoLine(100);
+    f.frame->ImageList = {w[0], w[1], w[2]};
+
+    w[0]->GotoLine(1000);
+    EXPECT_EQ(w[0]->Bild->FirstLine, 1000);
+    EXPECT_EQ(w[1]->Bild->FirstLine, 1300);
+    EXPECT_EQ(w[1]->Bild->Pixels[0], 1300);
+    EXPECT_EQ(w[1]->ShiftX, -300);
+    EXPECT_EQ(w[1]->ShiftY, 0);
+    EXPECT_EQ(w[2]->Bild->FirstLine, 100); // no model: left where it was
+    EXPECT_EQ(f.frame->SyncReached, 0);
+    EXPECT_FALSE(w[2]->Label17->isVisibleTo(w[2]));
+    EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[0]);
+
+    // b must stop at its end: its shift is what it stayed behind.
+    f.frame->ImageList = {w[0], w[1]};
+    w[0]->GotoLine(2500);
+    EXPECT_EQ(w[0]->Bild->FirstLine, 2500);
+    EXPECT_EQ(w[1]->Bild->FirstLine, 2540);
+    EXPECT_EQ(w[1]->ShiftY, 2800 - 2540);
+    EXPECT_EQ(f.frame->SyncReached, 0);
+    w[0]->GotoLine(500);
+    EXPECT_EQ(f.frame->SyncReached, 1);
+    EXPECT_TRUE(w[0]->Label17->isVisibleTo(w[0]));
+    EXPECT_TRUE(w[1]->Label17->isVisibleTo(w[1]));
+
+    // With the up-down and a non-empty list the scroll goes through GotoLine.
+    w[0]->Edit1->setText("11");
+    w[0]->UpDown1->Click(TUpDown::btNext);
+    EXPECT_EQ(w[1]->Bild->FirstLine, 1500);
+}
+
+TEST(BackgroundDialog, ProposalsAnswersAndCancel)
+{
+    ft::EnsureApplication();
+    TOKBottomDlg d;
+    d.SetBackground(812.5, 25.5);
+    EXPECT_EQ(d.Label3->text(), "812.5000");
+    EXPECT_EQ(d.Label4->text(), "25.5000");
+    EXPECT_EQ(d.Edit1->text(), "812");
+    EXPECT_EQ(d.Edit2->text(), "204");
+    d.CheckBox1->setChecked(false);
+    EXPECT_EQ(d.Edit1->text(), "");
+    d.CheckBox1->setChecked(true);
+    EXPECT_EQ(d.Edit1->text(), "838");
+    d.Edit3->setText("abc");
+    d.CheckBox3->setChecked(false);
+    d.CheckBox3->setChecked(true);
+    EXPECT_EQ(d.Edit2->text(), "255");
+
+    d.Edit2->setText("70000");
+    d.Edit1->setText("100");
+    d.CheckBox4->setChecked(false);
+    QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(d.RangeForDisplay, 65535);
+    EXPECT_EQ(d.BackgroundForDisplay, 0);
+    EXPECT_EQ(d.UseForAstrometry, 1);
+    EXPECT_EQ(d.UpdateDisplay, 0);
+    EXPECT_EQ(d.MeasuredBackground, 812.5);
+
+    QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+    EXPECT_EQ(d.RangeForDisplay, -1);
+    EXPECT_EQ(d.BackgroundForDisplay, -1);
+    EXPECT_EQ(d.UseForAstrometry, 0);
+    EXPECT_EQ(d.UpdateDisplay, 0);
+
+    // Closed some other way (Escape, the title bar): the answers of Cancel,
+    // never those of an earlier use.
+    QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    ASSERT_NE(d.BackgroundForDisplay, -1);
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(d.BackgroundForDisplay, -1);
+    EXPECT_EQ(d.RangeForDisplay, -1);
+    // The boxes and the factor carry over to the next use.
+    d.SetBackground(100, 3);
+    EXPECT_EQ(d.Edit2->text(), "30");
+}
+
+} // namespace
