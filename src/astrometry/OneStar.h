@@ -1,0 +1,76 @@
+// The pixel-to-sky model of one image window.
+//
+// Pixel positions are in the image's own grid: x the column, y the image line
+// counted from the file's first line (not from the band in memory), both
+// long double. Right ascension and declination cross the interface in decimal
+// degrees; only RefRaSeconds holds seconds of time. Right ascension is never
+// brought into 0..360: lines past 24h give values above 360.
+//
+// Two modes:
+//  - 0, the one-star drift model: RA follows the line number at the sidereal
+//    rate (1.002738963 sidereal seconds per mean solar second), Dec the column
+//    through the pixel scale, both relative to one reference star.
+//  - 1, the plate model: offsets in mm from the centre (Width*0.5, Height*0.5),
+//    six linear plate constants, then the standard coordinates about
+//    (RA0, Dec0), drift-scan or gnomonic after DriftAxes.
+//
+// Conversions answer 1, or -1 with the outputs untouched when there is no
+// model (RefValid 0) or the model cannot give a finite answer (a zero line
+// rate, pixel scale or pixel size, a singular plate, a point the projection
+// does not reach).
+#pragma once
+
+class TFileInfo;
+
+class TOneStar {
+public:
+    long double RefX = 0;           // pixel column of the reference star
+    long double RefY = 0;           // image line of the reference star
+    long double RefRaSeconds = 0;   // RA of the reference star, seconds of time (degrees * 240)
+    long double RefDec = 0;         // degrees
+    long double SecondsPerLine = 0; // mean solar time
+    long double FocalLength = 0;    // mm
+    long double PixelWidth = 0;     // mm, along a line (x)
+    long double PixelHeight = 0;    // mm, across lines (y)
+    long double PixelScale = 0;     // degrees per pixel along a line
+    long double RaPerLine = 0;      // degrees of RA per line
+    long double RaAtOrigin = 0;     // sky position of pixel (0, 0)
+    long double RaAtFarCorner = 0;  // sky position of pixel (Width, Height)
+    long double DecAtOrigin = 0;
+    long double DecAtFarCorner = 0;
+    long double Width = 0;
+    long double Height = 0;
+    int RefValid = 0;                                     // 1 once a reference star or a plate solution is set
+    long double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0; // xi = aX + bY + c, eta = dX + eY + f
+    long double RA0 = 0, Dec0 = 0;                        // tangent point, degrees
+    int DriftAxes = 1; // 1: drift-scan axes and projection; 0: ordinary axes, gnomonic
+    int PlateMode = 0; // 0: one-star drift model; 1: plate model
+
+    void Init();
+    // Focal length in inches; when it gives 0.1 mm or less the user is asked for
+    // it in mm. Keeps the reference star and the corners as they are.
+    void SetCameraValues(long double secondsPerLine, long double focalLengthInches, long double pixelWidth,
+                         long double pixelHeight, long double width, long double height);
+    void SetRefStar(long double x, long double y, long double ra, long double dec);
+    // Stores the ten values only; the caller sets RefValid and calls UpdateCorners.
+    void SetPlateSolution(long double a, long double b, long double c, long double d, long double e, long double f,
+                          long double ra0, long double dec0, int driftAxes, int plateMode);
+    void UpdateCorners();
+
+    int PixelToSky(long double x, long double y, long double& ra, long double& dec) const;
+    int SkyToPixel(long double& x, long double& y, long double ra, long double dec) const;
+    int PlatePixelToSky(long double x, long double y, long double& ra, long double& dec) const;
+    int PlateSkyToPixel(long double& x, long double& y, long double ra, long double dec) const;
+
+    int GetPlate() const { return PlateMode; }
+    void ClearPlate() { PlateMode = 0; }
+
+    // Pixel (x, y) to mm offsets (X, Y) from the centre, in place, and back.
+    void PixelToMm(long double& x, long double& y) const;
+    void MmToPixel(long double& x, long double& y) const;
+};
+
+// What a new image window does with its model: Init, the camera values of the
+// header and, when the header knows its centre position (RA and Dec below
+// 600), that centre as the reference star at (width * 0.5, height * 0.5).
+void InitOneStarFromHeader(TOneStar& star, const TFileInfo& info);

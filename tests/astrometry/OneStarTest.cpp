@@ -1,0 +1,271 @@
+// The pixel-to-sky model: both modes, the focal-length question, the guards
+// that refuse positions the model cannot give, and the start from a header.
+#include "astrometry/OneStar.h"
+#include "astrometry/StandardCoordinates.h"
+#include "files/FileInfo.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An ST-7-like drift scan: 0.5 s a line, 30 inches, 9 micron pixels, 765 x 4000.
+TOneStar DriftScan(long double ra = 100, long double dec = 20)
+{
+    TOneStar s;
+    s.Init();
+    s.SetCameraValues(0.5L, 30, 0.009L, 0.009L, 765, 4000);
+    s.SetRefStar(382.5L, 1000, ra, dec);
+    return s;
+}
+
+TOneStar Plate(int driftAxes, long double a, long double b, long double c, long double d, long double e, long double f)
+{
+    TOneStar s = DriftScan();
+    s.SetPlateSolution(a, b, c, d, e, f, 100.25L, 20.5L, driftAxes, 1);
+    s.RefValid = 1;
+    s.UpdateCorners();
+    return s;
+}
+
+} // namespace
+
+TEST(OneStar, NoModelAnswersMinusOneAndLeavesTheOutputs)
+{
+    TOneStar s;
+    s.Init();
+    s.SetCameraValues(0.5L, 30, 0.009L, 0.009L, 765, 4000);
+    long double u = 7, v = 8;
+    EXPECT_EQ(s.PixelToSky(10, 10, u, v), -1);
+    EXPECT_EQ(s.SkyToPixel(u, v, 100, 20), -1);
+    EXPECT_EQ(u, 7);
+    EXPECT_EQ(v, 8);
+    s.UpdateCorners();
+    EXPECT_EQ(s.RaAtOrigin, 0);
+    EXPECT_EQ(s.DriftAxes, 1);
+    EXPECT_EQ(s.GetPlate(), 0);
+}
+
+TEST(OneStar, CameraValuesAndTheFocalLengthQuestion)
+{
+    kp::ScopedScriptedDialogs dlg;
+    TOneStar s;
+    s.Init();
+    s.SetCameraValues(0.5L, 30, 0.009L, 0.0095L, 765, 4000);
+    EXPECT_TRUE(dlg.calls.empty());
+    EXPECT_NEAR(static_cast<double>(s.FocalLength), 762.0, 1e-12);
+    // Hand computation: atan(0.009 / 762) in degrees; 0.5 * 1.002738963 * 360 / 86400.
+    EXPECT_NEAR(static_cast<double>(s.PixelScale), 6.7672180524e-4, 1e-14);
+    EXPECT_NEAR(static_cast<double>(s.RaPerLine), 0.00208903950625, 1e-16);
+    EXPECT_EQ(s.Width, 765);
+    EXPECT_EQ(s.PixelHeight, 0.0095L);
+
+    // An unset header focal length (-1 inch) asks; the default is taken in mm.
+    s.SetCameraValues(0.5L, -1, 0.009L, 0.009L, 765, 4000);
+    ASSERT_EQ(dlg.calls.size(), 1u);
+    EXPECT_EQ(dlg.calls[0].kind, kp::DialogCall::Input);
+    EXPECT_EQ(dlg.calls[0].caption, "Fill in the focal length of the telescope in mm");
+    EXPECT_EQ(dlg.calls[0].text, "Focal length");
+    EXPECT_EQ(dlg.calls[0].def, "750.0");
+    EXPECT_EQ(s.FocalLength, 750);
+
+    // Text that is no number, or no positive length, is asked again.
+    dlg.Reset();
+    dlg.inputAnswers = {"abc", "0", "-300", "1200.5"};
+    s.SetCameraValues(0.5L, 0.003L, 0.009L, 0.009L, 765, 4000);
+    EXPECT_EQ(dlg.calls.size(), 4u);
+    EXPECT_EQ(s.FocalLength, 1200.5L);
+    EXPECT_TRUE(std::isfinite(s.PixelScale) && s.PixelScale > 0);
+}
+
+TEST(OneStar, DriftModelAgainstHandValues)
+{
+    const TOneStar s = DriftScan();
+    long double ra = 0, dec = 0;
+    ASSERT_EQ(s.PixelToSky(0, 8200, ra, dec), 1);
+    // Hand computation: 7200 lines * 0.5 s * 1.002738963 = 3609.8602668 s of RA
+    // = 15.041084445 degrees; dec = 20 + atan(382.5 * 0.009 / 762) in degrees.
+    EXPECT_NEAR(static_cast<double>(ra), 115.041084445, 1e-9);
+    EXPECT_NEAR(static_cast<double>(dec), 20.0 + std::atan(382.5 * 0.009 / 762) * 180 / M_PI, 1e-12);
+    // Declination falls as the column grows; RA grows with the line.
+    long double ra2 = 0, dec2 = 0;
+    ASSERT_EQ(s.PixelToSky(700, 8201, ra2, dec2), 1);
+    EXPECT_LT(dec2, 20);
+    EXPECT_GT(ra2, ra);
+    // The corners are the model's positions of (0, 0) and (Width, Height).
+    s.PixelToSky(0, 0, ra, dec);
+    EXPECT_EQ(s.RaAtOrigin, ra);
+    EXPECT_EQ(s.DecAtOrigin, dec);
+    s.PixelToSky(765, 4000, ra, dec);
+    EXPECT_EQ(s.RaAtFarCorner, ra);
+    EXPECT_EQ(s.DecAtFarCorner, dec);
+}
+
+TEST(OneStar, DriftModelRoundTripsAndDoesNotWrapRa)
+{
+    const TOneStar s = DriftScan(359.9L, -35);
+    for (long double x : {0.0L, 1.25L, 382.5L, 764.75L})
+        for (long double y : {-100.0L, 0.0L, 999.5L, 3999.0L, 250000.0L}) {
+            long double ra = 0, dec = 0, bx = 0, by = 0;
+            ASSERT_EQ(s.PixelToSky(x, y, ra, dec), 1);
+            ASSERT_EQ(s.SkyToPixel(bx, by, ra, dec), 1);
+            EXPECT_NEAR(static_cast<double>(bx), static_cast<double>(x), 1e-9) << x << "," << y;
+            EXPECT_NEAR(static_cast<double>(by), static_cast<double>(y), 1e-8) << x << "," << y;
+        }
+    long double ra = 0, dec = 0;
+    s.PixelToSky(382.5L, 3000, ra, dec);
+    EXPECT_GT(ra, 360); // 2000 lines past 359.9 degrees
+}
+
+TEST(OneStar, DriftModelWithoutLineRateNamesNoPixel)
+{
+    TOneStar s;
+    s.Init();
+    s.SetCameraValues(0, 30, 0.009L, 0.009L, 765, 510);
+    s.SetRefStar(382.5L, 255, 100, 20);
+    long double ra = 0, dec = 0;
+    for (long double y : {0.0L, 255.0L, 509.0L}) {
+        ASSERT_EQ(s.PixelToSky(10, y, ra, dec), 1);
+        EXPECT_EQ(ra, 100);
+    }
+    long double x = -5, y = -5;
+    EXPECT_EQ(s.SkyToPixel(x, y, 100.5L, 20), -1);
+    EXPECT_EQ(x, -5);
+    EXPECT_EQ(y, -5);
+
+    s.SetCameraValues(0.5L, 30, 0, 0.009L, 765, 510); // no pixel width: no scale
+    EXPECT_EQ(s.SkyToPixel(x, y, 100.5L, 20), -1);
+}
+
+TEST(OneStar, CameraValuesKeepTheReferenceAndTheCorners)
+{
+    TOneStar s = DriftScan();
+    const long double origin = s.RaAtOrigin;
+    s.SetCameraValues(1.0L, 30, 0.009L, 0.009L, 765, 4000);
+    EXPECT_EQ(s.RefValid, 1);
+    EXPECT_EQ(s.RaAtOrigin, origin);
+    s.UpdateCorners();
+    EXPECT_NE(s.RaAtOrigin, origin);
+}
+
+TEST(OneStar, MmOffsetsFromTheExactCentre)
+{
+    TOneStar s = DriftScan();
+    struct Case {
+        int driftAxes;
+        long double x, y, X, Y;
+    } const cases[] = {
+        {1, 382.5L, 2000, 0, 0}, // width 765: the centre is column 382.5
+        {0, 382.5L, 2000, 0, 0},
+        {1, 0, 0, 2000 * 0.009L, 382.5L * 0.009L},
+        {0, 0, 0, -382.5L * 0.009L, 2000 * 0.009L},
+        {1, 765, 4000, -2000 * 0.009L, -382.5L * 0.009L},
+    };
+    for (const Case& c : cases) {
+        s.DriftAxes = c.driftAxes;
+        long double u = c.x, v = c.y;
+        s.PixelToMm(u, v);
+        EXPECT_NEAR(static_cast<double>(u), static_cast<double>(c.X), 1e-15) << c.driftAxes << " " << c.x;
+        EXPECT_NEAR(static_cast<double>(v), static_cast<double>(c.Y), 1e-15) << c.driftAxes << " " << c.x;
+        s.MmToPixel(u, v);
+        EXPECT_NEAR(static_cast<double>(u), static_cast<double>(c.x), 1e-12);
+        EXPECT_NEAR(static_cast<double>(v), static_cast<double>(c.y), 1e-12);
+    }
+}
+
+TEST(OneStar, PlateModelRoundTripsOnBothAxes)
+{
+    const long double k = 0.009L / 762; // radians per mm
+    struct Case {
+        const char* name;
+        int driftAxes;
+        long double a, b, c, d, e, f;
+    } const cases[] = {
+        {"drift axes", 1, k, 1e-7L, 2e-5L, -3e-7L, k * 1.001L, -1e-5L},
+        {"ordinary axes", 0, -k, 2e-7L, 1e-5L, 1e-7L, k, 3e-5L},
+        {"turned 90 degrees", 0, 0, k, 0, -k, 0, 0}, // a = e = 0
+        {"turned 90, tiny a and e", 1, 1e-19L, k, 1e-6L, k, -1e-19L, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TOneStar s = Plate(c.driftAxes, c.a, c.b, c.c, c.d, c.e, c.f);
+        EXPECT_EQ(s.GetPlate(), 1);
+        for (long double x : {0.0L, 100.25L, 764.0L})
+            for (long double y : {0.0L, 1999.5L, 4000.0L}) {
+                long double ra = 0, dec = 0, bx = 0, by = 0;
+                ASSERT_EQ(s.PixelToSky(x, y, ra, dec), 1);
+                ASSERT_EQ(s.SkyToPixel(bx, by, ra, dec), 1);
+                EXPECT_NEAR(static_cast<double>(bx), static_cast<double>(x), 1e-6);
+                EXPECT_NEAR(static_cast<double>(by), static_cast<double>(y), 1e-6);
+            }
+    }
+}
+
+TEST(OneStar, PlateModelUsesTheProjectionOfItsAxes)
+{
+    const long double k = 0.009L / 762;
+    for (int driftAxes : {0, 1}) {
+        const TOneStar s = Plate(driftAxes, k, 0, 1e-4L, 0, k, -2e-4L);
+        long double X = 100, Y = 300;
+        s.PixelToMm(X, Y);
+        long double ra = 0, dec = 0, wantRa = 0, wantDec = 0;
+        ASSERT_EQ(s.PixelToSky(100, 300, ra, dec), 1);
+        if (driftAxes == 1)
+            StdequDriftScan(100.25L, 20.5L, k * X + 1e-4L, k * Y - 2e-4L, wantRa, wantDec);
+        else
+            Stdequ(100.25L, 20.5L, k * X + 1e-4L, k * Y - 2e-4L, wantRa, wantDec);
+        EXPECT_EQ(ra, wantRa) << driftAxes;
+        EXPECT_EQ(dec, wantDec) << driftAxes;
+    }
+}
+
+TEST(OneStar, SingularPlateNamesNoPixelAndClearPlateReturnsToTheStar)
+{
+    const long double k = 0.009L / 762;
+    TOneStar s = Plate(0, k, 2 * k, 0, 2 * k, 4 * k, 0); // a e = b d
+    long double x = -1, y = -1;
+    EXPECT_EQ(s.SkyToPixel(x, y, 100.25L, 20.5L), -1);
+    EXPECT_EQ(x, -1);
+
+    s.ClearPlate();
+    EXPECT_EQ(s.GetPlate(), 0);
+    EXPECT_EQ(s.a, k); // the constants stay
+    ASSERT_EQ(s.SkyToPixel(x, y, 100, 20), 1);
+    EXPECT_NEAR(static_cast<double>(x), 382.5, 1e-9);
+    EXPECT_NEAR(static_cast<double>(y), 1000, 1e-9);
+}
+
+TEST(OneStar, StartFromTheHeader)
+{
+    kp::ScopedScriptedDialogs dlg;
+    TFileInfo fi;
+    fi.SetWidth(765);
+    fi.SetHeight(4001);
+    fi.SetFocalLength(30);
+    fi.SetXPixelSize(0.009);
+    fi.SetYPixelSize(0.009);
+    fi.SetShiftime(0.5);
+    fi.SetRightAscension(123.456);
+    fi.SetDeclination(-12.5);
+
+    TOneStar s;
+    s.PlateMode = 1;
+    InitOneStarFromHeader(s, fi);
+    EXPECT_EQ(s.PlateMode, 0);
+    EXPECT_EQ(s.RefValid, 1);
+    EXPECT_EQ(s.RefX, 382.5L);
+    EXPECT_EQ(s.RefY, 2000.5L);
+    EXPECT_EQ(s.RefRaSeconds, static_cast<long double>(123.456) * 240);
+    EXPECT_EQ(s.SecondsPerLine, static_cast<long double>(fi.GetSecondsPerLine()));
+    EXPECT_NEAR(static_cast<double>(s.FocalLength), 762, 1e-9);
+
+    // No position in the header: a model with no reference.
+    fi.SetDeclination(1000);
+    InitOneStarFromHeader(s, fi);
+    EXPECT_EQ(s.RefValid, 0);
+    EXPECT_TRUE(dlg.calls.empty());
+}
