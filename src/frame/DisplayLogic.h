@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 constexpr int MaxDisplayWidth = 16000;
@@ -86,15 +88,45 @@ private:
     bool valid_ = false;
 };
 
-// Renders rows x cols of the band (row stride W pixels) into the 8-bit picture
-// (palette indices, row stride indexStride bytes). Eight pixels a step on
+// Runs fn(r0, r1) over row ranges that cover 0..rows, on a few threads when
+// the picture is large enough to be worth it; every range is written by one
+// thread only, and all have finished on return.
+template <class F> void ForRowRanges(int rows, int64_t pixelsPerRow, F fn)
+{
+    constexpr int64_t MinPixelsPerThread = 1 << 18;
+    const int64_t total = static_cast<int64_t>(rows) * pixelsPerRow;
+    int n = static_cast<int>(std::min<int64_t>(total / MinPixelsPerThread, 4));
+    n = std::min(n, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    if (n <= 1 || rows < n) {
+        fn(0, rows);
+        return;
+    }
+    const int step = (rows + n - 1) / n;
+    std::vector<std::thread> workers;
+    int next = step; // first row not yet handed out
+    try {
+        for (; next < rows; next += step) {
+            const int a = next, b = std::min(rows, next + step);
+            workers.emplace_back([=] { fn(a, b); });
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: the caller's thread does the rest.
+        for (; next < rows; next += step)
+            fn(next, std::min(rows, next + step));
+    }
+    fn(0, std::min(rows, step));
+    for (auto& w : workers)
+        w.join();
+}
+
+// Rows r0..r1 of RenderBand. Eight pixels a step on
 // little-endian machines: two 8-byte loads and one 8-byte store instead of
 // sixteen small ones.
-inline void RenderBand(const uint16_t* band, int64_t W, int cols, int rows, const TGreyLut& lut, uint8_t* indices,
-                       int64_t indexStride)
+inline void RenderRows(const uint16_t* band, int64_t W, int cols, int r0, int r1, const TGreyLut& lut,
+                       uint8_t* indices, int64_t indexStride)
 {
     const uint8_t* __restrict t = lut.Index();
-    for (int r = 0; r < rows; ++r) {
+    for (int r = r0; r < r1; ++r) {
         const uint16_t* __restrict src = band + r * W;
         uint8_t* __restrict dst = indices + r * indexStride;
         int c = 0;
@@ -115,13 +147,12 @@ inline void RenderBand(const uint16_t* band, int64_t W, int cols, int rows, cons
     }
 }
 
-// The screen colours of a w x h part of the 8-bit picture from (x0, y0), as the
-// display area paints what is exposed; out has a row stride of outStride pixels.
-inline void IndicesToScreen(const uint8_t* indices, int64_t indexStride, int x0, int y0, int w, int h,
-                            const TPalette& palette, uint32_t* out, int64_t outStride)
+// Rows r0..r1 of IndicesToScreen.
+inline void ScreenRows(const uint8_t* indices, int64_t indexStride, int x0, int y0, int w, int r0, int r1,
+                       const TPalette& palette, uint32_t* out, int64_t outStride)
 {
     const uint32_t* __restrict pal = palette.data();
-    for (int r = 0; r < h; ++r) {
+    for (int r = r0; r < r1; ++r) {
         const uint8_t* __restrict src = indices + (y0 + r) * indexStride + x0;
         uint32_t* __restrict dst = out + r * outStride;
         int c = 0;
@@ -138,4 +169,20 @@ inline void IndicesToScreen(const uint8_t* indices, int64_t indexStride, int x0,
         for (; c < w; ++c)
             dst[c] = pal[src[c]];
     }
+}
+
+// Renders rows x cols of the band (row stride W pixels) into the 8-bit picture
+// (palette indices, row stride indexStride bytes).
+inline void RenderBand(const uint16_t* band, int64_t W, int cols, int rows, const TGreyLut& lut, uint8_t* indices,
+                       int64_t indexStride)
+{
+    ForRowRanges(rows, cols, [&](int r0, int r1) { RenderRows(band, W, cols, r0, r1, lut, indices, indexStride); });
+}
+
+// The screen colours of a w x h part of the 8-bit picture from (x0, y0), as the
+// display area paints what is exposed; out has a row stride of outStride pixels.
+inline void IndicesToScreen(const uint8_t* indices, int64_t indexStride, int x0, int y0, int w, int h,
+                            const TPalette& palette, uint32_t* out, int64_t outStride)
+{
+    ForRowRanges(h, w, [&](int r0, int r1) { ScreenRows(indices, indexStride, x0, y0, w, r0, r1, palette, out, outStride); });
 }

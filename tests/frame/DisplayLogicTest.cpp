@@ -108,6 +108,27 @@ TEST(GreyMapping, RenderUsesTheBandStrideAndTheLut)
             EXPECT_EQ(screen[static_cast<size_t>(r * 4 + c)], DefaultPalette()[rows[(1 + r) * 44 + 5 + c]]);
 }
 
+TEST(GreyMapping, LargePicturesSplitAcrossThreadsCoverEveryRowOnce)
+{
+    // Sizes around the split: row counts that do and do not divide evenly.
+    for (const int rows : {901, 7}) {
+        const int W = 1200;
+        std::vector<uint16_t> band(static_cast<size_t>(W) * rows);
+        for (size_t i = 0; i < band.size(); ++i)
+            band[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
+        TGreyLut lut;
+        lut.Update(300, 5000, false);
+        std::vector<uint8_t> picture(static_cast<size_t>(W) * rows, 0xEE);
+        RenderBand(band.data(), W, W, rows, lut, picture.data(), W);
+        std::vector<uint32_t> screen(picture.size());
+        IndicesToScreen(picture.data(), W, 0, 0, W, rows, DefaultPalette(), screen.data(), W);
+        for (size_t i = 0; i < band.size(); ++i) {
+            ASSERT_EQ(picture[i], lut.Index()[band[i]]) << rows << " rows, pixel " << i;
+            ASSERT_EQ(screen[i], DefaultPalette()[picture[i]]) << rows << " rows, pixel " << i;
+        }
+    }
+}
+
 TEST(Palette, GreyRampAndMarkColours)
 {
     const TPalette p = DefaultPalette();
