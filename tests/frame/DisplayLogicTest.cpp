@@ -4,6 +4,7 @@
 #include "frame/ScrollLogic.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -122,10 +123,13 @@ TEST(GreyMapping, LargePicturesSplitAcrossThreadsCoverEveryRowOnce)
         RenderBand(band.data(), W, W, rows, lut, picture.data(), W);
         std::vector<uint32_t> screen(picture.size());
         IndicesToScreen(picture.data(), W, 0, 0, W, rows, DefaultPalette(), screen.data(), W);
-        for (size_t i = 0; i < band.size(); ++i) {
-            ASSERT_EQ(picture[i], lut.Index()[band[i]]) << rows << " rows, pixel " << i;
-            ASSERT_EQ(screen[i], DefaultPalette()[picture[i]]) << rows << " rows, pixel " << i;
-        }
+        size_t wrong = 0, first = band.size();
+        for (size_t i = 0; i < band.size(); ++i)
+            if (picture[i] != lut.Index()[band[i]] || screen[i] != DefaultPalette()[picture[i]]) {
+                ++wrong;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(wrong, 0u) << rows << " rows, first wrong pixel " << first;
     }
 }
 
