@@ -57,6 +57,26 @@ void TMesureStars::SetBand(const uint16_t* pixels, int width, int height, int fi
     GroeseTeilRohBildPix = pixelCount;
 }
 
+// The brightest pixel of the box above offset (values below 1 count as 1 when
+// atLeastOne); the first one found wins a tie.
+void TMesureStars::FindPeak(const Box& b, int side, int offset, bool atLeastOne)
+{
+    PeakValue = 0;
+    PeakCol = 0;
+    PeakRow = 0;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            int q = Pix(b, i, j) - offset;
+            if (atLeastOne && q < 1)
+                q = 1;
+            if (q > PeakValue) {
+                PeakValue = q;
+                PeakCol = i;
+                PeakRow = j;
+            }
+        }
+}
+
 bool TMesureStars::PlaceBox(int x, int y, int side, Box& box) const
 {
     const int half = side / 2;
@@ -162,18 +182,7 @@ int TMesureStars::SimpleBox(int x, int y, int side, long double& X, long double&
         return 0;
     }
     const int bg = Background;
-    PeakValue = 0;
-    PeakCol = 0;
-    PeakRow = 0;
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j) {
-            const int q = Pix(b, i, j) - bg;
-            if (q > PeakValue) {
-                PeakValue = q;
-                PeakCol = i;
-                PeakRow = j;
-            }
-        }
+    FindPeak(b, side, bg, false);
     if (PeakValue > Saturation)
         return 0;
     WeightSums s;
@@ -214,18 +223,7 @@ int TMesureStars::mesure(int x, int y, long double& X, long double& Y, long doub
         return 0;
     }
     const int bg = Background;
-    PeakValue = 0;
-    PeakCol = 0;
-    PeakRow = 0;
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j) {
-            const int q = Pix(b, i, j) - bg;
-            if (q > PeakValue) {
-                PeakValue = q;
-                PeakCol = i;
-                PeakRow = j;
-            }
-        }
+    FindPeak(b, side, bg, false);
     if (PeakValue > Saturation)
         return 0;
     WeightSums s;
@@ -402,16 +400,7 @@ int TMesureStars::mesurespline(int x, int y, long double& X, long double& Y, lon
         const int w = Pix(b, i, j) - bg;
         return w < 1 ? 1 : w;
     };
-    PeakValue = 0;
-    PeakCol = 0;
-    PeakRow = 0;
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j)
-            if (weight(i, j) > PeakValue) {
-                PeakValue = weight(i, j);
-                PeakCol = i;
-                PeakRow = j;
-            }
+    FindPeak(b, side, bg, true);
     if (PeakValue > Saturation)
         return 0;
     // Larger boxes do not fit the work buffer; they are measured plainly.
@@ -463,16 +452,7 @@ int TMesureStars::mesurethinplate(int x, int y, long double& X, long double& Y, 
         const int w = Pix(b, i, j) - bg;
         return w < 1 ? 1 : w;
     };
-    PeakValue = 0;
-    PeakCol = 0;
-    PeakRow = 0;
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j)
-            if (weight(i, j) > PeakValue) {
-                PeakValue = weight(i, j);
-                PeakCol = i;
-                PeakRow = j;
-            }
+    FindPeak(b, side, bg, true);
     if (PeakValue > Saturation)
         return 0;
     if (BoxSize >= kToolBoxLimit)
@@ -508,16 +488,7 @@ int TMesureStars::centroidnew(int x, int y, long double& X, long double& Y, long
         kp::ShowMessage(kGuard + "centroidnew ");
         return 0;
     }
-    PeakValue = 0;
-    PeakCol = 0;
-    PeakRow = 0;
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j)
-            if (Pix(b, i, j) > PeakValue) {
-                PeakValue = Pix(b, i, j);
-                PeakCol = i;
-                PeakRow = j;
-            }
+    FindPeak(b, side, 0, false);
     if (PeakValue > Saturation)
         return 0;
     if (BoxSize >= kToolBoxLimit)

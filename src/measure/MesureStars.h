@@ -108,6 +108,7 @@ private:
         }
     };
     bool PlaceBox(int x, int y, int side, Box& box) const;
+    void FindPeak(const Box& b, int side, int offset, bool atLeastOne);
     int Pix(const Box& b, int i, int j) const { return b.At(Pixels, Width, i, j); }
     int SimpleBox(int x, int y, int side, long double& X, long double& Y, long double& I);
     int mesureCalls(int x, int y, long double& X, long double& Y, long double& I, int passes);
