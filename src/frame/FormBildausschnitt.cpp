@@ -1,5 +1,8 @@
 #include "frame/FormBildausschnitt.h"
 
+#include "astrometry/forms/FormSettAstrom.h"
+#include "frame/DerivedFileCommands.h"
+#include "frame/FileInfoForm.h"
 #include "frame/ImageView.h"
 #include "frame/LineEditControl.h"
 #include "frame/OstraneForm.h"
@@ -8,6 +11,7 @@
 #include "frame/UpDown.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
+#include "report/forms/ReportForm1.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
@@ -97,6 +101,10 @@ TFormBildausschnitt::TFormBildausschnitt(TOstraneForm* owner) : QMdiSubWindow(nu
     BuildMenus();
     FormCreate();
     KeyShift = Qt::NoModifier;
+    ConnectCursor();
+    ConnectOutputCommands(*this, *frame_);
+    ConnectFileInfoWindowCommands(*this, *frame_);
+    ConnectReportCommand(*this, *frame_);
 }
 
 TFormBildausschnitt::~TFormBildausschnitt() = default;
@@ -239,6 +247,7 @@ void TFormBildausschnitt::BuildMenus()
     Item(go, "GotothepositionofGuide1", "Go to the position of Guide");
 
     QMenu* astro = TopMenu(this, "Astrometrie1", "Astrometry");
+    astro->setProperty("helpContext", 1); // F1 on the open menu
     QMenu* settings = SubMenu(astro, "Settings2", "Settings...");
     Item(settings, "Settings1", "View Settings");
     Item(settings, "SameSettingsaslastimage1", "Same Settings as last image")->setCheckable(true);
@@ -274,6 +283,7 @@ void TFormBildausschnitt::BuildMenus()
     Item(astro, "corrathmosph1", "correct atmosphere fluctuations");
 
     QMenu* list = TopMenu(this, "ImageList1", "Image List");
+    list->setProperty("helpContext", 3);
     Item(list, "AddallImagestoImageList1", "Add all Images to Image List");
     Item(list, "ViewImageList1", "View Image List");
     Item(list, "Blink1", "Blink");
@@ -354,12 +364,21 @@ void TFormBildausschnitt::FormCreate()
     Bild = std::make_unique<TBildN>();
     *Bild = *frame_->LoaderImage;
     Confirm = std::make_unique<EditConfirm>();
+    SettAstromVar = std::make_unique<TSettAstromVar>();
+    if (frame_->FormSettAstrom)
+        AttachNewImageSettings(*frame_->FormSettAstrom, *SettAstromVar);
     CreatedByFrame = 0;
     LoadSetRefPending = 1;
 
     const int W = ImageWidth();
     const int w = std::max(W, 1);
     CropRect = TRect(0, 0, w, ImageHeight());
+    // The pixel-to-sky model from the header. Without a focal length the
+    // model would have to ask for one; it then stays empty until astrometry.
+    OneStar = std::make_unique<TOneStar>();
+    OneStar->Init();
+    if (Bild->FileInfo.GetFocalLength() * 25.4 > 0.1)
+        InitOneStarFromHeader(*OneStar, Bild->FileInfo);
     if (w > MaxDisplayWidth)
         kp::ShowMessage(" Image width to large :" + kp::IntToStr(w) + " is set to : " + "16000");
     Geometry = BandGeometry(w, frame_->ScreenHeight());
@@ -456,6 +475,7 @@ void TFormBildausschnitt::BitBtn1Click()
 
 void TFormBildausschnitt::FormPaint()
 {
+    BandRendered();
     const int hpos = ScrollBox1->horizontalScrollBar()->value();
     ScrollBox1->verticalScrollBar()->setValue(0);
     const int W = ImageWidth();
@@ -649,6 +669,8 @@ void TFormBildausschnitt::Teardown()
     if (tornDown_)
         return;
     tornDown_ = true;
+    if (frame_->FormSettAstrom && SettAstromVar)
+        ReleaseImageSettings(*frame_->FormSettAstrom, *SettAstromVar, frame_->ProgramClosing);
     if (OpenWindows)
         OpenWindows->erase(std::remove(OpenWindows->begin(), OpenWindows->end(), this), OpenWindows->end());
     frame_->ChildClosing(this);

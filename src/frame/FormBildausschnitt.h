@@ -9,6 +9,8 @@
 #include "files/BildN.h"
 #include "frame/DisplayLogic.h"
 #include "frame/EditConfirm.h"
+#include "frame/ImageCursor.h"
+#include "astrometry/OneStar.h"
 
 #include <QImage>
 #include <QMdiSubWindow>
@@ -27,6 +29,7 @@ class QScrollArea;
 class TImageView;
 class TOstraneForm;
 class TSkyModel;
+struct TSettAstromVar;
 class TUpDown;
 
 class TFormBildausschnitt : public QMdiSubWindow {
@@ -93,6 +96,7 @@ public:
     int ClickX = 0;
     int ClickY = 0;
     std::unique_ptr<EditConfirm> Confirm;
+    std::unique_ptr<TSettAstromVar> SettAstromVar; // attached to the settings form while it is the current one
     long double ShiftX = 0;
     long double ShiftY = 0;
     int CatalogStarNumber = 0;
@@ -105,6 +109,38 @@ public:
     int RaDecFromRefStarCount = 0;
     // The pixel-to-sky model synchronised scrolling uses; null: none yet.
     TSkyModel* SkyModel = nullptr;
+
+    // --- Cursor read-out, selection and window commands (ImageCursor.cpp) ---
+    Tmark Mark;
+    std::unique_ptr<TCurZoom> CurZoom;
+    TCursorOverlay* CursorOverlay = nullptr;
+    std::unique_ptr<TOneStar> OneStar; // from the header at creation
+    void Image1MouseMove(Qt::MouseButtons buttons, int x, int y);
+    void Image1MouseDown(Qt::MouseButton button, int x, int y);
+    void PopupMenu1Popup();
+    void CheckBox1Click();
+    void up2Click();
+    void down2Click();
+    void left2Click();
+    void right2Click();
+    void CopyPartinBitmap1Click();
+    void AddallImagestoImageList1Click();
+    void ViewImageList1Click();
+    void Blink1Click();
+    void clear1Click();
+    void SaveFileInfo1Click();
+    void Opent7tInfo1Click();
+    void Zoom1Click();
+    void Werte1Click();
+    void Chart31Click();
+    void Help1Click();
+    void Help2Click();
+    void Help3Click();
+    void Help4Click();
+    void Help5Click();
+    // The selected part of the display picture; null when the selection is
+    // too small; throws when it has no size (dragged leftwards or upwards).
+    QImage SelectedPart() const;
 
     TBandGeometry Geometry;
 
@@ -139,6 +175,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -147,6 +184,9 @@ private:
     // Reads the band at first; false (after the message) when nothing usable was read.
     bool ReadBand(int first);
     int64_t BandCount() const;
+    void ConnectCursor();
+    // Before every rendering: the magnifier and the outline leave the display.
+    void BandRendered();
 
     TOstraneForm* frame_;
     TGreyLut lut_;

@@ -1,14 +1,29 @@
 #include "frame/OstraneForm.h"
 
+#include "astrometry/forms/FormAstrometrie.h"
+#include "astrometry/forms/FormSettAstrom.h"
 #include "frame/FormBildausschnitt.h"
+#include "frame/FrameCommands.h"
+#include "frame/FileInfoForm.h"
+#include "frame/ShowFitsHeader.h"
 #include "frame/HistoryLogic.h"
 #include "frame/OKBottomDlg.h"
+#include "frame/AboutBox.h"
+#include "frame/BlinkForm.h"
+#include "frame/ChartForm.h"
+#include "frame/HelpLogic.h"
+#include "frame/HelpViewer.h"
+#include "frame/ImageListForm.h"
+#include "frame/ValueTableForm.h"
+#include "frame/ZoomForm.h"
+#include "report/forms/ReportForm1.h"
 #include "platform/HandlerGuard.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/StringList.h"
 #include "platform/qt/Latin1.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -192,6 +207,7 @@ TOstraneForm::TOstraneForm(std::vector<std::string> arguments, QWidget* parent)
         });
     });
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) { SubWindowActivated(sub); });
+    ConnectFrameCommands(*this);
 
     OpenDialog1.filter = OpenFilter;
     OpenDialog1.filterIndex = 4;
@@ -232,7 +248,38 @@ void TOstraneForm::CreateForms()
     // value table, astrometry results, image list, blink, report, file
     // information, astrometry settings, background dialog, crop, chart,
     // Charon start, FITS header viewer. Each joins here when it exists.
+    AboutBox = new TAboutBox(this);
+    FormZoom = new TFormZoom(this);
+    MdiArea->addSubWindow(FormZoom);
+    FormZoom->show();
+    FormWerte = new TFormWerte();
+    MdiArea->addSubWindow(FormWerte);
+    FormWerte->show();
+    FormAstrometrie = new TFormAstrometrie(this);
+    ImageListForm1 = new TImageListForm1(this);
+    BlinkForm1 = new TBlinkForm1(this);
+    {
+        std::vector<std::string> parameters{kp::PathFromQ(QCoreApplication::applicationFilePath())};
+        parameters.insert(parameters.end(), arguments_.begin(), arguments_.end());
+        FileInfoForm = new TFileInfoForm(std::move(parameters), this);
+    }
+    FormSettAstrom = new TFormSettAstrom(&QuarnelPath, this);
     OKBottomDlg = new TOKBottomDlg(this);
+    ChartForm1a = new TChartForm1a(this);
+    ShowFitsForm = new TShowFitsForm(this);
+    ConnectFileInfoCommands(*this);
+
+    // Help: F1 anywhere, the frame's "Help" and "&Info...".
+    InstallHelpKeyFilter();
+    for (QAction* a : HelpMenu->actions()) {
+        if (a->objectName() == "Help2") {
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, Handler([this] { ShowHelpTopic(this, HelpMainPage); }));
+        } else if (a->objectName() == "About1") {
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, Handler([this] { AboutBox->exec(); }));
+        }
+    }
 }
 
 void TOstraneForm::StartTimers()
@@ -311,6 +358,8 @@ void TOstraneForm::NewImageWindow(const std::string& path)
 {
     auto* w = new TFormBildausschnitt(this);
     w->setWindowTitle(kp::PathToQ(path) + "_Picture_" + QString::number(ImageCounter));
+    if (FormSettAstrom)
+        FormSettAstrom->SetImageCaption(kp::PathFromQ(w->windowTitle()));
     OpenWindows.push_back(w);
     w->OpenWindows = &OpenWindows;
     w->ImageList = &ImageList;
@@ -582,6 +631,9 @@ void TOstraneForm::FormDestroy()
     LoaderImage->CloseFile();
     OpenWindows.clear();
     ImageList.clear();
+    if (ReportForm1)
+        ReportForm1->FormDestroy();
+    ReportList.clear(); // DeleteReportRows
 }
 
 void TOstraneForm::closeEvent(QCloseEvent* event)

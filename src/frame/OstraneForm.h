@@ -3,6 +3,7 @@
 // window menu, and owns what all image windows share (the loader image, the
 // display record, the lists of windows, the calibration lines).
 #pragma once
+#include "astrometry/ReportRows.h"
 #include "files/BildN.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Timer.h"
@@ -26,6 +27,17 @@ class QTabBar;
 class QToolButton;
 class TFormBildausschnitt;
 class TOKBottomDlg;
+class TFormZoom;
+class TFormWerte;
+class TChartForm1a;
+class TAboutBox;
+class TImageListForm1;
+class TBlinkForm1;
+class TReportForm1;
+class TFormAstrometrie;
+class TFormSettAstrom;
+class TFileInfoForm;
+class TShowFitsForm;
 
 // The display background and range shared by all image windows: the active
 // window writes its edits' values, every rendering reads them.
@@ -82,6 +94,20 @@ public:
 
     // The auto-created forms that exist.
     TOKBottomDlg* OKBottomDlg = nullptr;
+    TFormZoom* FormZoom = nullptr;
+    TFormWerte* FormWerte = nullptr;
+    TChartForm1a* ChartForm1a = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    TImageListForm1* ImageListForm1 = nullptr;
+    TBlinkForm1* BlinkForm1 = nullptr;
+    TReportForm1* ReportForm1 = nullptr; // created on first "Create Report"
+
+    // The report list: one row per measured object, owned here until the end.
+    TReportList ReportList;
+    TFormAstrometrie* FormAstrometrie = nullptr;
+    TFormSettAstrom* FormSettAstrom = nullptr;
+    TFileInfoForm* FileInfoForm = nullptr;
+    TShowFitsForm* ShowFitsForm = nullptr;
 
     // The history, most recent first: the entries of "Open new".
     std::vector<std::string> History;

@@ -66,7 +66,8 @@ TEST(Frame, StartsWithTheHistoryMessageAndOpensTheCommandLineAfterOneSecond)
     // The window list pops up half a second after start, at (20, 80).
     ASSERT_EQ(f.popups.size(), 1u);
     EXPECT_EQ(f.popups[0].pos, QPoint(20, 80));
-    EXPECT_EQ(f.popups[0].entries, (std::vector<std::string>{"-", "-", "Open"}));
+    // The zoom and value-table windows are listed from the start.
+    EXPECT_EQ(f.popups[0].entries, (std::vector<std::string>{"-", "Zoom", "Values", "-", "Open"}));
     EXPECT_TRUE(f.Windows().empty());
     ft::Pump(600);
     const auto w = f.Windows();
@@ -103,7 +104,7 @@ TEST(Frame, OpensFromTheDialogIntoMaximisedWindowsWithMergedMenus)
     EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[2]);
     EXPECT_EQ(f.frame->OpenWindows, w);
     EXPECT_EQ(f.popups.size(), 3u);
-    EXPECT_EQ(f.popups.back().entries, (std::vector<std::string>{"-", files[0] + "_Picture_1", files[1] + "_Picture_2",
+    EXPECT_EQ(f.popups.back().entries, (std::vector<std::string>{"-", "Zoom", "Values", files[0] + "_Picture_1", files[1] + "_Picture_2",
                                                                  files[2] + "_Picture_3", "-", "Open"}));
     EXPECT_EQ(f.frame->History.front(), files[2]);
     EXPECT_EQ(f.frame->OpenDialog1.initialDir, dir.path() + "/");
@@ -118,8 +119,8 @@ TEST(Frame, OpensFromTheDialogIntoMaximisedWindowsWithMergedMenus)
     EXPECT_EQ(bar, (std::vector<std::string>{"&A_File_Main", "&File_Image", "&Setting Image", "&Edit", "&GoTo_Image",
                                              "Astrometry", "Image List", "Extra", "&Windows", "&Help_Main"}));
     // The tabs carry the captions; the active window's tab is selected.
-    ASSERT_EQ(f.frame->TabControl1->count(), 3);
-    EXPECT_EQ(f.frame->TabControl1->currentIndex(), 2);
+    ASSERT_EQ(f.frame->TabControl1->count(), 5); // after "Zoom" and "Values"
+    EXPECT_EQ(f.frame->TabControl1->currentIndex(), 4);
 
     // Opening again counts on.
     f.Open({files[0]});
@@ -251,11 +252,11 @@ TEST(Frame, WindowListAndTabsChooseWindowsByIdentity)
 
     // A left click on a tab shows that window; a right click pops up the list.
     QTabBar* tabs = f.frame->TabControl1;
-    ASSERT_EQ(tabs->count(), 2);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(tabs->count(), 4); // "Zoom", "Values" and the two images
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
     EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[1]);
     const size_t before = f.popups.size();
-    QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(0).center());
+    QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(2).center());
     ASSERT_EQ(f.popups.size(), before + 1);
     EXPECT_EQ(f.popups.back().pos, QPoint(50, 110));
     EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[1]);

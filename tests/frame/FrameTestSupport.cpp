@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "astrometry/SettAstromVar.h"
 #include "files/FileInfo.h"
 #include "frame/FormBildausschnitt.h"
 #include "platform/File.h"
@@ -82,6 +83,13 @@ FrameFixture::FrameFixture(std::vector<std::string> args, int screenHeight, bool
     if (!keepHistory)
         std::filesystem::remove(kp::ProgramFile("set/history.ini"));
     kp::ForceDirectories(kp::ProgramFile("bin"));
+    {
+        // The astrometry settings form reads its file at start and reports a
+        // missing one; every frame starts from the default settings.
+        TSettAstromModel settings;
+        settings.SetStringListToDefault();
+        settings.SaveStringList();
+    }
     std::filesystem::copy_file(std::string(KESTRAVA_SOURCE_DIR) + "/data/bin/grau_mark.bmp",
                                kp::ProgramFile("bin/grau_mark.bmp"), std::filesystem::copy_options::overwrite_existing);
     frame = std::make_unique<TOstraneForm>(std::move(args));

@@ -1,0 +1,216 @@
+#include "FrameTestSupport.h"
+
+#include "frame/AboutBox.h"
+#include "frame/FormBildausschnitt.h"
+#include "frame/HelpLogic.h"
+#include "frame/HelpViewer.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(HelpLogic, ContextNumbersOpenPagesOrPopups)
+{
+    const std::string talvo = "..\\Talvo\\help\\mordah.chm::/";
+    struct Row {
+        int context;
+        THelpAction::Kind kind;
+        std::string text;
+    } rows[] = {
+        {1, THelpAction::Topic, talvo + "astrom.htm"},
+        {2, THelpAction::Topic, talvo + "report1.htm"},
+        {3, THelpAction::Topic, talvo + "blink.htm"},
+        {0, THelpAction::Topic, talvo + "astrom.htm"},
+        {99, THelpAction::Topic, talvo + "astrom.htm"},
+        {1021, THelpAction::Popup, "Input the Drive Letter of the CD-Rom Drive, which contains the Guide CD"},
+        {1025, THelpAction::Popup, "You can click with the right mouse button in this edit field and copy the text"},
+        {1026, THelpAction::Popup, "Click this Button to close the form"},
+    };
+    for (const Row& r : rows) {
+        const THelpAction a = HelpForContext(r.context);
+        EXPECT_EQ(a.kind, r.kind) << r.context;
+        EXPECT_EQ(a.text, r.text) << r.context;
+    }
+}
+
+TEST(HelpLogic, HelpPathsResolveAgainstTheProgramFolder)
+{
+    THelpLocation main = ResolveHelpPath("/opt/kestrava/", HelpMainPage);
+    EXPECT_EQ(main.file, "/opt/kestrava/help/mordah.chm");
+    EXPECT_EQ(main.page, "view1.html");
+    // The folder beside the program folder.
+    THelpLocation ctx = ResolveHelpPath("/opt/kestrava/", HelpForContext(1).text);
+    EXPECT_EQ(ctx.file, "/opt/Talvo/help/mordah.chm");
+    EXPECT_EQ(ctx.page, "astrom.htm");
+    EXPECT_EQ(ResolveHelpPath("/opt/kestrava/", HelpFileInfoPage).page, "fileinfo.htm");
+    EXPECT_EQ(ResolveHelpPath("/opt/kestrava/", "help\\mordah.chm").page, "");
+}
+
+TEST(HelpLogic, LinksInsidePagesStayInTheHelpFile)
+{
+    struct Row {
+        const char* current;
+        const char* link;
+        const char* page;
+    } rows[] = {
+        {"sub/a.htm", "../b.htm#part", "b.htm"},
+        {"a.htm", "c/d.htm", "c/d.htm"},
+        {"sub/a.htm", "/e.htm", "e.htm"},
+        {"a.htm", "ms-its:mordah.chm::/f.htm", "f.htm"},
+        {"a.htm", "../../x.htm", ""},
+        {"", "/view1.html", "view1.html"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ResolveHelpLink(r.current, r.link), r.page) << r.current << " + " << r.link;
+}
+
+TEST(HelpLogic, PopupPositionStaysAwayFromTheEdges)
+{
+    struct Row {
+        int x, y, w, h, wantX, wantY;
+    } rows[] = {
+        {0, 0, 1920, 1080, 250, 200},        // top-left corner
+        {1920, 1080, 1920, 1080, 1670, 880}, // far corner
+        {900, 500, 1920, 1080, 900, 500},    // inside: unchanged
+        {300, 300, 400, 300, 250, 200},      // bounds cross: the lower one holds
+    };
+    for (const Row& r : rows) {
+        int x = r.x, y = r.y;
+        ClampHelpPopupPosition(x, y, r.w, r.h);
+        EXPECT_EQ(x, r.wantX);
+        EXPECT_EQ(y, r.wantY);
+    }
+}
+
+TEST(HelpViewer, MissingOrDamagedHelpFileIsReportedNotShown)
+{
+    ft::EnsureApplication();
+    kp::ScopedScriptedDialogs dialogs;
+    std::filesystem::remove_all(kp::ProgramFile("help"));
+    const std::string file = kp::ProgramFolder() + "help/mordah.chm";
+
+    ShowHelpTopic(nullptr, HelpMainPage);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0], " The help file " + file + " was not found or can not be read, no help is shown ");
+    EXPECT_TRUE(!THelpViewer::Instance() || !THelpViewer::Instance()->isVisible());
+
+    // A file of that name that is no help file at all.
+    kp::ForceDirectories(kp::ProgramFile("help"));
+    ASSERT_TRUE(kp::WriteWholeFile(file, std::string(5000, '\x5a')));
+    dialogs.Reset();
+    ShowHelpTopic(nullptr, HelpBlinkPage);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0], " The help file " + file + " was not found or can not be read, no help is shown ");
+    EXPECT_TRUE(!THelpViewer::Instance() || !THelpViewer::Instance()->isVisible());
+    std::filesystem::remove_all(kp::ProgramFile("help"));
+
+    // Context 2 looks beside the program folder.
+    dialogs.Reset();
+    ShowHelpContext(2, nullptr);
+    const std::string talvo = ResolveHelpPath(kp::ProgramFolder(), HelpForContext(2).text).file;
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_NE(dialogs.Messages()[0].find(talvo), std::string::npos);
+    EXPECT_NE(talvo.find("/Talvo/help/mordah.chm"), std::string::npos);
+}
+
+TEST(HelpViewer, PopupShowsTheTextAtTheClampedCursorAndClosesOnAClick)
+{
+    ft::EnsureApplication();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->geometry();
+
+    ShowHelpPopupAt(nullptr, "Click this Button to close the form", area.topLeft());
+    THelpPopup* p = THelpPopup::Current();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->text(), "Click this Button to close the form");
+    EXPECT_EQ(p->Anchor(), area.topLeft() + QPoint(250, 200));
+    EXPECT_EQ(p->palette().color(QPalette::Window), QColor(85, 255, 255));
+    EXPECT_EQ(p->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_TRUE(p->font().bold());
+    EXPECT_EQ(p->font().pointSize(), 10);
+    EXPECT_EQ(p->margin(), 15);
+
+    // A second pop-up replaces the first.
+    ShowHelpPopupAt(nullptr, "second", area.bottomRight());
+    ft::Pump(20);
+    ASSERT_NE(THelpPopup::Current(), nullptr);
+    EXPECT_EQ(THelpPopup::Current()->text(), "second");
+    EXPECT_EQ(THelpPopup::Current()->Anchor(),
+              QPoint(area.left() + area.width() - 250, area.top() + area.height() - 200));
+
+    QTest::mouseClick(THelpPopup::Current(), Qt::LeftButton);
+    ft::Pump(20);
+    EXPECT_EQ(THelpPopup::Current(), nullptr);
+}
+
+TEST(AboutBox, ShowsTheProgramAndF1OnOkExplainsIt)
+{
+    ft::EnsureApplication();
+    InstallHelpKeyFilter();
+    TAboutBox box;
+    EXPECT_EQ(box.windowTitle(), "Info");
+    EXPECT_EQ(box.size(), QSize(478, 382));
+    EXPECT_EQ(box.ProductNameValue->text(), "Kestrava");
+    EXPECT_EQ(box.Vers_Nr->text(), "0.2");
+    EXPECT_EQ(box.Label1->text(), "A program to view and evealuate drift scan images ");
+    EXPECT_EQ(box.Label2->text(), " ST-7/8 SBIG uncompressed file format and FITS files");
+    EXPECT_TRUE(box.Edit3->isReadOnly());
+    EXPECT_TRUE(box.OKButton->isDefault());
+
+    box.show();
+    box.activateWindow();
+    box.OKButton->setFocus();
+    ft::Pump(20);
+    QTest::keyClick(box.OKButton, Qt::Key_F1);
+    ASSERT_NE(THelpPopup::Current(), nullptr);
+    EXPECT_EQ(THelpPopup::Current()->text(), "Click this Button to close the form");
+    ft::Pump(20);
+
+    // F1 on the home-page field: its own text.
+    box.Edit1->setFocus();
+    QTest::keyClick(box.Edit1, Qt::Key_F1);
+    ASSERT_NE(THelpPopup::Current(), nullptr);
+    EXPECT_EQ(THelpPopup::Current()->text(),
+              "You can click with the right mouse button in this edit field and copy the text");
+    THelpPopup::Current()->close();
+
+    QTest::mouseClick(box.OKButton, Qt::LeftButton);
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+TEST(HelpViewer, F1OnTheOpenImageListMenuAsksForTheBlinkPage)
+{
+    kt::TempDir dir;
+    ft::FrameFixture f;
+    const std::string path = dir.file("a.st7");
+    ft::WriteSbig(path, 8, 6, [](int, int) { return uint16_t(0); });
+    f.Open({path});
+    std::filesystem::remove_all(kp::ProgramFolder() + "../Talvo");
+    f.dialogs.Reset();
+    QMenu* list = f.Windows().at(0)->findChild<QMenu*>("ImageList1");
+    ASSERT_NE(list, nullptr);
+    list->popup(f.frame->mapToGlobal(QPoint(40, 40)));
+    ft::Pump(20);
+    ASSERT_EQ(QApplication::activePopupWidget(), list);
+    QTest::keyClick(list, Qt::Key_F1);
+    list->close();
+    // Context 3: the blink page beside the program folder, missing here.
+    const std::string file = ResolveHelpPath(kp::ProgramFolder(), HelpForContext(3).text).file;
+    EXPECT_EQ(HelpForContext(3).text, "..\\Talvo\\help\\mordah.chm::/blink.htm");
+    EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{" The help file " + file +
+                                                              " was not found or can not be read, no help is shown "}));
+}
+
+} // namespace
