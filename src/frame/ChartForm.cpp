@@ -13,8 +13,8 @@
 #include <QChartView>
 #include <QLabel>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -44,7 +44,7 @@ TChartForm1a::TChartForm1a(QWidget* parent) : QWidget(parent, Qt::Window)
 
     Bars = new QBarSeries();
     Bars->setObjectName("Bars");
-    static const Qt::GlobalColor colours[] = {Qt::red,  Qt::green, Qt::yellow,       Qt::blue,     Qt::white,
+    static const Qt::GlobalColor colours[] = {Qt::red,  Qt::green,   Qt::yellow,   Qt::blue,    Qt::white,
                                               Qt::gray, Qt::magenta, Qt::darkCyan, Qt::darkBlue};
     for (int i = 0; i < 9; ++i) {
         auto* set = new QBarSet(QString("Series%1").arg(i + 1), this);
@@ -97,8 +97,8 @@ void TChartForm1a::Fill(TFormBildausschnitt& window)
     UseSeries(m);
     const TBildN& b = *window.Bild;
     TChartPatch patch;
-    if (!ChartPatch(b.Pixels, std::min(b.BandPixels, b.PixelCapacity), window.ImageWidth(), b.FirstLine,
-                    window.ClickX, window.ClickY, n, patch)) {
+    if (!ChartPatch(b.Pixels, std::min(b.BandPixels, b.PixelCapacity), window.ImageWidth(), b.FirstLine, window.ClickX,
+                    window.ClickY, n, patch)) {
         kp::ShowMessage(" Error in TFormBildausschnitt::Chart31Click(TObject *Sender), exit program, save all ");
         return;
     }

@@ -90,14 +90,14 @@ bool TCurZoomPlace::Hide()
 const std::vector<TRect>& MagnifierLines()
 {
     static const std::vector<TRect> lines{
-        {46, 0, 46, 44}, {46, 49, 46, 92}, {0, 46, 44, 46},  {49, 46, 92, 46},
+        {46, 0, 46, 44}, {46, 49, 46, 92}, {0, 46, 44, 46}, {49, 46, 92, 46},
         {0, 0, 0, 91},   {0, 0, 91, 0},    {91, 91, 91, 0}, {91, 91, 0, 91},
     };
     return lines;
 }
 
-TReadOut ReadOutPixel(const std::vector<uint16_t>& pixels, int64_t capacity, int64_t bandPixels, int W, int x,
-                      int y, uint16_t& value)
+TReadOut ReadOutPixel(const std::vector<uint16_t>& pixels, int64_t capacity, int64_t bandPixels, int W, int x, int y,
+                      uint16_t& value)
 {
     if (x < 0 || y < 0 || x >= W)
         return TReadOut::NoValue;
@@ -147,13 +147,14 @@ bool ZoomPatch(const std::vector<uint16_t>& pixels, int64_t bandPixels, int W, i
     for (int j = 0; j < ZoomSide; ++j)
         for (int i = 0; i < ZoomSide; ++i) {
             const int64_t k = static_cast<int64_t>(W) * (j + cy - 30) + (i + cx - 30) + 1;
-            patch.Index[static_cast<size_t>(j * ZoomSide + i)] = ZoomIndex(pixels[static_cast<size_t>(k)], background, step);
+            patch.Index[static_cast<size_t>(j * ZoomSide + i)] =
+                ZoomIndex(pixels[static_cast<size_t>(k)], background, step);
         }
     return true;
 }
 
-bool TablePatch(const std::vector<uint16_t>& pixels, int64_t bandPixels, int W, int firstLine, int clickX,
-                int clickY, TTableCells& cells)
+bool TablePatch(const std::vector<uint16_t>& pixels, int64_t bandPixels, int W, int firstLine, int clickX, int clickY,
+                TTableCells& cells)
 {
     const int cx = clickX < 9 ? 8 : clickX;
     const int cy = clickY < 9 ? 8 : clickY;

@@ -69,8 +69,8 @@ enum class TReadOut { Value, NoValue, BeyondBuffer };
 // The read-out of display position (x, y): Value with the pixel in value;
 // NoValue left of or above the band, or where the band read delivered nothing;
 // BeyondBuffer past the band buffer.
-TReadOut ReadOutPixel(const std::vector<uint16_t>& pixels, int64_t capacity, int64_t bandPixels, int W, int x,
-                      int y, uint16_t& value);
+TReadOut ReadOutPixel(const std::vector<uint16_t>& pixels, int64_t capacity, int64_t bandPixels, int W, int x, int y,
+                      uint16_t& value);
 // The sky read-out texts: RA with 5 decimals, Dec with 4.
 std::string RaText(long double ra);
 std::string DecText(long double dec);
@@ -80,8 +80,8 @@ constexpr int ZoomSide = 60;
 int ZoomStep(int range);
 uint8_t ZoomIndex(int v, int background, int step);
 struct TZoomPatch {
-    int Left = 0; // first column
-    int Top = 0;  // first band row
+    int Left = 0;                                     // first column
+    int Top = 0;                                      // first band row
     std::array<uint8_t, ZoomSide * ZoomSide> Index{}; // row j, column i at j * 60 + i
 };
 // False when the patch reaches past the band.
@@ -93,8 +93,8 @@ constexpr int TableCells = 19;
 constexpr int TableGrid = 20;
 using TTableCells = std::array<std::array<std::string, TableCells>, TableCells>; // [row][column]
 // Row 0 the columns, column 0 the image lines, the pixel values between.
-bool TablePatch(const std::vector<uint16_t>& pixels, int64_t bandPixels, int W, int firstLine, int clickX,
-                int clickY, TTableCells& cells);
+bool TablePatch(const std::vector<uint16_t>& pixels, int64_t bandPixels, int W, int firstLine, int clickX, int clickY,
+                TTableCells& cells);
 // The saved text: one line per grid row, each field preceded by ";".
 std::vector<std::string> TableLines(const std::vector<std::vector<std::string>>& grid);
 

@@ -5,8 +5,8 @@
 #include "astrometry/OneStar.h"
 #include "frame/BlinkForm.h"
 #include "frame/ChartForm.h"
-#include "frame/FrameCommands.h"
 #include "frame/FormBildausschnitt.h"
+#include "frame/FrameCommands.h"
 #include "frame/HelpLogic.h"
 #include "frame/HelpViewer.h"
 #include "frame/ImageListForm.h"
@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <stdexcept>
 
 TCursorOverlay::TCursorOverlay(QWidget* display) : QWidget(display)
 {
@@ -141,7 +143,8 @@ void TFormBildausschnitt::ConnectCursor()
             continue;
         a->setEnabled(true);
         const auto handler = c.handler;
-        connect(a, &QAction::triggered, this, [this, handler] { kp::Guarded([this, handler] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, handler] { kp::Guarded([this, handler] { (this->*handler)(); }); });
     }
     // Ctrl with the keypad digits; with NumLock off the same keys arrive as
     // the keypad's arrows.
@@ -166,13 +169,13 @@ bool TFormBildausschnitt::eventFilter(QObject* watched, QEvent* event)
             auto* e = static_cast<QMouseEvent*>(event);
             const QPoint p = e->position().toPoint();
             kp::Guarded([&] { Image1MouseMove(e->buttons(), p.x(), p.y()); });
-            return true;
+            return false;
         }
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
             const QPoint p = e->position().toPoint();
             kp::Guarded([&] { Image1MouseDown(e->button(), p.x(), p.y()); });
-            return true;
+            return false;
         }
         if (event->type() == QEvent::Resize && CursorOverlay)
             CursorOverlay->setGeometry(Image1->rect());
@@ -378,8 +381,9 @@ void TFormBildausschnitt::Help2Click()
 }
 void TFormBildausschnitt::Help3Click()
 {
-    ShowHelpPopup(this, " Press the big up-down buttons to scroll in the image \n the small up-down buttons can be used "
-                        "to change the number of pixels you scroll every time (values*100) ");
+    ShowHelpPopup(this,
+                  " Press the big up-down buttons to scroll in the image \n the small up-down buttons can be used "
+                  "to change the number of pixels you scroll every time (values*100) ");
 }
 void TFormBildausschnitt::Help4Click()
 {

@@ -47,8 +47,8 @@ void TFormWerte::Fill(TFormBildausschnitt& window)
 {
     const TBildN& b = *window.Bild;
     TTableCells cells;
-    if (!TablePatch(b.Pixels, std::min(b.BandPixels, b.PixelCapacity), window.ImageWidth(), b.FirstLine,
-                    window.ClickX, window.ClickY, cells)) {
+    if (!TablePatch(b.Pixels, std::min(b.BandPixels, b.PixelCapacity), window.ImageWidth(), b.FirstLine, window.ClickX,
+                    window.ClickY, cells)) {
         kp::ShowMessage(" Error in   TFormBildausschnitt::Werte1Click(TObject *Sender), save all, exit program ");
         return;
     }

@@ -72,8 +72,8 @@ void TFormZoom::Fill(TFormBildausschnitt& window)
     resize(560, 450);
     const TBildN& b = *window.Bild;
     TZoomPatch patch;
-    if (!ZoomPatch(b.Pixels, std::min(b.BandPixels, b.PixelCapacity), window.ImageWidth(), window.ClickX,
-                   window.ClickY, frame_->DisplayRange.Background, frame_->DisplayRange.Range, patch)) {
+    if (!ZoomPatch(b.Pixels, std::min(b.BandPixels, b.PixelCapacity), window.ImageWidth(), window.ClickX, window.ClickY,
+                   frame_->DisplayRange.Background, frame_->DisplayRange.Range, patch)) {
         kp::ShowMessage(" Error in TFormBildausschnitt::Zoom1Click(TObject *Sender) , save all, exit program ");
         return;
     }

@@ -1,11 +1,11 @@
 #include "FrameTestSupport.h"
 
+#include "frame/BlinkForm.h"
 #include "frame/CursorLogic.h"
 #include "frame/FormBildausschnitt.h"
-#include "frame/BlinkForm.h"
 #include "frame/HelpViewer.h"
-#include "frame/ImageListForm.h"
 #include "frame/ImageCursor.h"
+#include "frame/ImageListForm.h"
 #include "frame/ImageView.h"
 #include "support/TestSupport.h"
 
@@ -82,8 +82,8 @@ TEST(CursorLogic, MagnifierIsClampedAndChangesSidesOnlyNearAnEdge)
     struct Step {
         int x, offset;
     };
-    for (const Step& s : {Step{300, 60}, Step{460, 60}, Step{461, -60}, Step{300, -60}, Step{140, -60},
-                          Step{139, 60}, Step{300, 60}}) {
+    for (const Step& s :
+         {Step{300, 60}, Step{460, 60}, Step{461, -60}, Step{300, -60}, Step{140, -60}, Step{139, 60}, Step{300, 60}}) {
         ASSERT_TRUE(h.Show(s.x, 300, 600, 600));
         EXPECT_EQ(h.OffsetX, s.offset) << s.x;
         EXPECT_EQ(h.DestRect.Left, s.x + s.offset - 46);
@@ -119,9 +119,8 @@ struct CursorWindow {
     CursorWindow()
     {
         path = dir.file("cur.st7");
-        ft::WriteSbig(path, 200, 300, [](int x, int y) {
-            return static_cast<uint16_t>(x == 7 && y == 3 ? 40000 : x + 7 * y);
-        });
+        ft::WriteSbig(path, 200, 300,
+                      [](int x, int y) { return static_cast<uint16_t>(x == 7 && y == 3 ? 40000 : x + 7 * y); });
         f.Open({path});
         w = f.Windows().at(0);
         f.dialogs.Reset();
@@ -188,7 +187,8 @@ TEST(ImageCursor, RightClickRemembersThePositionLeftClickStartsTheSelection)
     // too small in both directions: nothing happens.
     w->Image1MouseMove(Qt::LeftButton, 40, 40);
     w->CopyPartinBitmap1Click();
-    EXPECT_EQ(t.f.dialogs.Messages(), std::vector<std::string>{"Fehler beim Kopieren des Bildes in die Zwischenablage!"});
+    EXPECT_EQ(t.f.dialogs.Messages(),
+              std::vector<std::string>{"Fehler beim Kopieren des Bildes in die Zwischenablage!"});
     t.f.dialogs.Reset();
     w->Image1MouseMove(Qt::LeftButton, 55, 58);
     w->CopyPartinBitmap1Click();
@@ -212,8 +212,8 @@ TEST(ImageCursor, MagnifierFollowsTheCursorAndTheKeysStepFromIt)
     EXPECT_EQ(w->CursorOverlay->MagnifierRect, w->CurZoom->Place.DestRect);
     const QImage& mag = w->CursorOverlay->Magnifier;
     ASSERT_EQ(mag.size(), QSize(93, 93));
-    EXPECT_EQ(QColor(mag.pixel(46, 0)), QColor(255, 0, 0));  // the cross
-    EXPECT_EQ(QColor(mag.pixel(0, 90)), QColor(255, 0, 0));  // the frame
+    EXPECT_EQ(QColor(mag.pixel(46, 0)), QColor(255, 0, 0)); // the cross
+    EXPECT_EQ(QColor(mag.pixel(0, 90)), QColor(255, 0, 0)); // the frame
     EXPECT_EQ(QColor(mag.pixel(91, 91)), QColor(255, 0, 0));
     EXPECT_NE(QColor(mag.pixel(46, 46)), QColor(255, 0, 0)); // the gap at the centre
     EXPECT_NE(QColor(mag.pixel(46, 92)), QColor(255, 0, 0)); // end points left out

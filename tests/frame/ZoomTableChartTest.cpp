@@ -54,7 +54,8 @@ TEST(PatchLogic, PatchesAroundTheClickAndItsEdges)
     struct ZoomRow {
         int x, y, left, top;
     };
-    for (const ZoomRow& z : {ZoomRow{10, 10, 2, 1}, ZoomRow{3, 3, 2, 1}, ZoomRow{30, 30, 1, 0}, ZoomRow{40, 19, 11, 1}}) {
+    for (const ZoomRow& z :
+         {ZoomRow{10, 10, 2, 1}, ZoomRow{3, 3, 2, 1}, ZoomRow{30, 30, 1, 0}, ZoomRow{40, 19, 11, 1}}) {
         TZoomPatch p;
         ASSERT_TRUE(ZoomPatch(zb.px, zb.read(), zb.W, z.x, z.y, 0, 100, p)) << z.x;
         EXPECT_EQ(p.Left, z.left);
@@ -169,7 +170,8 @@ TEST(ZoomTableChart, WindowsExistFromTheStartAndZoomOnlyMinimises)
     t.w->ClickY = 100;
     t.w->Zoom1Click();
     EXPECT_EQ(t.f.dialogs.Messages(),
-              std::vector<std::string>{" Error in TFormBildausschnitt::Zoom1Click(TObject *Sender) , save all, exit program "});
+              std::vector<std::string>{
+                  " Error in TFormBildausschnitt::Zoom1Click(TObject *Sender) , save all, exit program "});
     EXPECT_EQ(zoom->ZoomBitmap, before);
 }
 
@@ -256,7 +258,8 @@ TEST(ZoomTableChart, ChartShowsOneBarSetPerRowAndAFlatPatchStillHasAnAxis)
     fw->ClickY = 26; // reads band row 30 of a 30-line image
     fw->Chart31Click();
     EXPECT_EQ(t.f.dialogs.Messages(),
-              std::vector<std::string>{" Error in TFormBildausschnitt::Chart31Click(TObject *Sender), exit program, save all "});
+              std::vector<std::string>{
+                  " Error in TFormBildausschnitt::Chart31Click(TObject *Sender), exit program, save all "});
 }
 
 } // namespace
