@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using TPalette = std::array<uint32_t, 256>; // 0xFFRRGGBB
 
@@ -27,13 +28,15 @@ inline TPalette DefaultPalette()
     return p;
 }
 
-// The bytes of bin/grau_mark.bmp: BITMAPFILEHEADER, BITMAPINFOHEADER, 256
-// palette entries (B, G, R, 0), then the rows bottom-up.
-inline std::string PaletteBmpBytes()
+// An 8-bit palette BMP: BITMAPFILEHEADER, BITMAPINFOHEADER, 256 palette
+// entries (B, G, R, 0), then the rows bottom-up, each padded to 4 bytes.
+inline std::string Bmp8Bytes(const uint8_t* pixels, int w, int h, int stride, const TPalette& palette)
 {
-    constexpr int w = 256, h = 8;
-    constexpr uint32_t paletteBytes = 256 * 4, offset = 14 + 40 + paletteBytes, imageBytes = w * h;
+    const uint32_t rowBytes = (static_cast<uint32_t>(w) + 3) / 4 * 4;
+    const uint32_t offset = 14 + 40 + 256 * 4;
+    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);
     std::string b;
+    b.reserve(offset + imageBytes);
     auto u16 = [&b](uint32_t v) {
         b += static_cast<char>(v & 0xFF);
         b += static_cast<char>((v >> 8) & 0xFF);
@@ -47,24 +50,37 @@ inline std::string PaletteBmpBytes()
     u32(0);
     u32(offset);
     u32(40);
-    u32(w);
-    u32(h);
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));
     u16(1);
     u16(8);
-    u32(0); // no compression
+    u32(0); // BI_RGB
     u32(imageBytes);
     u32(2835); // 72 dpi
     u32(2835);
     u32(256);
     u32(0);
-    for (uint32_t c : DefaultPalette()) {
+    for (uint32_t c : palette) {
         b += static_cast<char>(c & 0xFF);
         b += static_cast<char>((c >> 8) & 0xFF);
         b += static_cast<char>((c >> 16) & 0xFF);
         b += '\0';
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b += static_cast<char>(x);
+    const std::string pad(rowBytes - static_cast<uint32_t>(w), '\0');
+    for (int y = h - 1; y >= 0; --y) {
+        b.append(reinterpret_cast<const char*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride)),
+                 static_cast<size_t>(w));
+        b += pad;
+    }
     return b;
+}
+
+// The bytes of bin/grau_mark.bmp: every palette index once per row, eight rows.
+inline std::string PaletteBmpBytes()
+{
+    constexpr int w = 256, h = 8;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i % w);
+    return Bmp8Bytes(pixels.data(), w, h, w, DefaultPalette());
 }

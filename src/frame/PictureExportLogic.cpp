@@ -106,47 +106,7 @@ std::vector<uint8_t> RotateClockwise(const std::vector<uint8_t>& picture, int w,
 
 std::string BmpBytes(const uint8_t* pixels, int w, int h, int stride, const TPalette& palette)
 {
-    const uint32_t rowBytes = (static_cast<uint32_t>(w) + 3) / 4 * 4;
-    const uint32_t offset = 14 + 40 + 256 * 4;
-    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);
-    std::string b;
-    b.reserve(offset + imageBytes);
-    auto u16 = [&b](uint32_t v) {
-        b += static_cast<char>(v & 0xFF);
-        b += static_cast<char>((v >> 8) & 0xFF);
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    b += "BM";
-    u32(offset + imageBytes);
-    u32(0);
-    u32(offset);
-    u32(40);
-    u32(static_cast<uint32_t>(w));
-    u32(static_cast<uint32_t>(h));
-    u16(1);
-    u16(8);
-    u32(0); // BI_RGB
-    u32(imageBytes);
-    u32(2835); // 72 dpi
-    u32(2835);
-    u32(256);
-    u32(0);
-    for (uint32_t c : palette) {
-        b += static_cast<char>(c & 0xFF);
-        b += static_cast<char>((c >> 8) & 0xFF);
-        b += static_cast<char>((c >> 16) & 0xFF);
-        b += '\0';
-    }
-    const std::string pad(rowBytes - static_cast<uint32_t>(w), '\0');
-    for (int y = h - 1; y >= 0; --y) {
-        b.append(reinterpret_cast<const char*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride)),
-                 static_cast<size_t>(w));
-        b += pad;
-    }
-    return b;
+    return Bmp8Bytes(pixels, w, h, stride, palette);
 }
 
 bool WriteBmp8(const std::string& path, const uint8_t* pixels, int w, int h, int stride, const TPalette& palette)
