@@ -45,31 +45,41 @@ void EditConfirm::SetType(uint8_t type)
     TypeName = type <= tChar ? TypeNames[type] : "unknown type";
 }
 
-int EditConfirm::StrToInteger(const std::string& text, int& result)
+// The text without its blanks when it is an optional sign and digits only;
+// otherwise the error text says why.
+bool EditConfirm::SignedDigits(const std::string& text, const char* signOnlyError, std::string& t)
 {
     if (text.empty()) {
         ErrorText = " String is empty ";
-        return 0;
+        return false;
     }
-    const std::string t = kp::Trim(text);
+    t = kp::Trim(text);
     if (t.empty()) {
         ErrorText = " String is empty ";
-        return 0;
+        return false;
     }
     size_t first = 0;
     if (t[0] == '-' || t[0] == '+') {
         first = 1;
         if (t.size() == 1) {
-            ErrorText = "Only a sign ";
-            return 0;
+            ErrorText = signOnlyError;
+            return false;
         }
     }
     for (size_t i = first; i < t.size(); ++i) {
         if (!IsDigit(t[i])) {
             ErrorText = "no valid char at pos " + kp::IntToStr(static_cast<int64_t>(i + 1));
-            return 0;
+            return false;
         }
     }
+    return true;
+}
+
+int EditConfirm::StrToInteger(const std::string& text, int& result)
+{
+    std::string t;
+    if (!SignedDigits(text, "Only a sign ", t))
+        return 0;
     const long double f = kp::StrToFloat(t);
     if (f > 2147483647.0L) {
         ErrorText = " bigger 2147483647 ";
@@ -86,29 +96,9 @@ int EditConfirm::StrToInteger(const std::string& text, int& result)
 
 int EditConfirm::StrToUnsigned(const std::string& text, unsigned int& result)
 {
-    if (text.empty()) {
-        ErrorText = " String is empty ";
+    std::string t;
+    if (!SignedDigits(text, " only - or + rest of the string is empty ", t))
         return 0;
-    }
-    const std::string t = kp::Trim(text);
-    if (t.empty()) {
-        ErrorText = " String is empty ";
-        return 0;
-    }
-    size_t first = 0;
-    if (t[0] == '-' || t[0] == '+') {
-        first = 1;
-        if (t.size() == 1) {
-            ErrorText = " only - or + rest of the string is empty ";
-            return 0;
-        }
-    }
-    for (size_t i = first; i < t.size(); ++i) {
-        if (!IsDigit(t[i])) {
-            ErrorText = "no valid char at pos " + kp::IntToStr(static_cast<int64_t>(i + 1));
-            return 0;
-        }
-    }
     const long double f = kp::StrToFloat(t);
     if (f > 4294967295.0L) {
         ErrorText = " bigger 4294967295 ";

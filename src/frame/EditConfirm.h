@@ -78,6 +78,7 @@ public:
     long double LastValue = 0;
 
 private:
+    bool SignedDigits(const std::string& text, const char* signOnlyError, std::string& t);
     template <class T>
     int CheckNumber(uint8_t type, TEditControl& control, T& result, long double min, long double max, int zeroAllowed,
                     long double warnLow, long double warnHigh);

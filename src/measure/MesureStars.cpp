@@ -77,6 +77,19 @@ void TMesureStars::FindPeak(const Box& b, int side, int offset, bool atLeastOne)
         }
 }
 
+// A centroid (rx, ry) in band coordinates is taken only when it stays near
+// the start (x, y); Y is then turned into an image line.
+int TMesureStars::Accept(long double rx, long double ry, int x, int y, long double intensity, long double& X,
+                         long double& Y, long double& I) const
+{
+    if (Moved(rx, x) || Moved(ry, y))
+        return 0;
+    X = rx;
+    Y = ry + YOffset;
+    I = intensity;
+    return 1;
+}
+
 bool TMesureStars::PlaceBox(int x, int y, int side, Box& box) const
 {
     const int half = side / 2;
@@ -251,12 +264,7 @@ int TMesureStars::mesure(int x, int y, long double& X, long double& Y, long doub
         return 0;
     const long double rx = b.left + s.iw / s.w;
     const long double ry = b.top + s.jw / s.w;
-    if (Moved(rx, x) || Moved(ry, y))
-        return 0;
-    X = rx;
-    Y = ry + YOffset;
-    I = s.w;
-    return 1;
+    return Accept(rx, ry, x, y, s.w, X, Y, I);
 }
 
 int TMesureStars::MesureMethod3(int x, int y, long double& X, long double& Y, long double& I)
@@ -344,12 +352,7 @@ int TMesureStars::mesure1(int x, int y, long double& X, long double& Y, long dou
         return 0;
     const long double rx = b.left + s.iw / s.w;
     const long double ry = b.top + s.jw / s.w;
-    if (Moved(rx, x) || Moved(ry, y))
-        return 0;
-    X = rx;
-    Y = ry + YOffset;
-    I = s.w;
-    return 1;
+    return Accept(rx, ry, x, y, s.w, X, Y, I);
 }
 
 int TMesureStars::mesure2(int x, int y, long double& X, long double& Y, long double& I)
@@ -375,12 +378,7 @@ int TMesureStars::mesure2(int x, int y, long double& X, long double& Y, long dou
         return 0;
     const long double rx = b.left + s.iw / s.w;
     const long double ry = b.top + s.jw / s.w;
-    if (Moved(rx, x) || Moved(ry, y))
-        return 0;
-    X = rx;
-    Y = ry + YOffset;
-    I = s.w;
-    return 1;
+    return Accept(rx, ry, x, y, s.w, X, Y, I);
 }
 
 // ---------------------------------------------------------------- methods 9 to 11
@@ -429,12 +427,7 @@ int TMesureStars::mesurespline(int x, int y, long double& X, long double& Y, lon
     }
     const long double rx = b.left + lineSum / side;
     const long double ry = b.top + colSum / side;
-    if (Moved(rx, x) || Moved(ry, y))
-        return 0;
-    X = rx;
-    Y = ry + YOffset;
-    I = total;
-    return 1;
+    return Accept(rx, ry, x, y, total, X, Y, I);
 }
 
 int TMesureStars::mesurethinplate(int x, int y, long double& X, long double& Y, long double& I)

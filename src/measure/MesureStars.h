@@ -109,6 +109,8 @@ private:
     };
     bool PlaceBox(int x, int y, int side, Box& box) const;
     void FindPeak(const Box& b, int side, int offset, bool atLeastOne);
+    int Accept(long double rx, long double ry, int x, int y, long double intensity, long double& X, long double& Y,
+               long double& I) const;
     int Pix(const Box& b, int i, int j) const { return b.At(Pixels, Width, i, j); }
     int SimpleBox(int x, int y, int side, long double& X, long double& Y, long double& I);
     int mesureCalls(int x, int y, long double& X, long double& Y, long double& I, int passes);
