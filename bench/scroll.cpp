@@ -155,18 +155,7 @@ int RssChild(const std::string& path)
     for (int first = last; first > 0; first -= BandRows)
         w.Step(first);
     w.Step(0);
-    kp::TFile f;
-    std::string status(65536, '\0');
-    const int64_t got =
-        f.Open("/proc/self/status", kp::TFile::Mode::Read) ? f.ReadAt(0, status.data(), status.size()) : -1;
-    if (got <= 0)
-        return 1;
-    status.resize(size_t(got));
-    const size_t at = status.find("VmHWM:");
-    if (at == std::string::npos)
-        return 1;
-    std::printf("%s\n", status.substr(at, status.find('\n', at) - at).c_str());
-    return 0;
+    return bildn_bench::PrintPeakMemory();
 }
 
 } // namespace
