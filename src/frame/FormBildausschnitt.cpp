@@ -1,7 +1,19 @@
 #include "frame/FormBildausschnitt.h"
 
+#include "astrometry/Foto.h"
 #include "astrometry/forms/FormSettAstrom.h"
+#include "catalogues/AcessTycho.h"
+#include "catalogues/GSCStar2.h"
+#include "catalogues/IndexGSC.h"
+#include "catalogues/SearchGSC_ASC_Files.h"
+#include "catalogues/UData.h"
+#include "measure/MesureStars.h"
 #include "frame/DerivedFileCommands.h"
+#include "frame/MeasureCommands.h"
+#include "frame/StarMarks.h"
+#include "frame/CatalogueCommands.h"
+#include "frame/SettingsCommands.h"
+#include "frame/GuideLink.h"
 #include "frame/FileInfoForm.h"
 #include "frame/ImageView.h"
 #include "frame/LineEditControl.h"
@@ -100,11 +112,22 @@ TFormBildausschnitt::TFormBildausschnitt(TOstraneForm* owner) : QMdiSubWindow(nu
     BuildPanel();
     BuildMenus();
     FormCreate();
+    IndexGSC = std::make_unique<TIndexGSC>();
+    GscStar2 = std::make_unique<GSCStar2>();
     KeyShift = Qt::NoModifier;
     ConnectCursor();
     ConnectOutputCommands(*this, *frame_);
     ConnectFileInfoWindowCommands(*this, *frame_);
     ConnectReportCommand(*this, *frame_);
+    ConnectMeasureCommands(*this, *frame_);
+
+    ConnectStarMarks(*this, *frame_);
+
+    ConnectCatalogueCommands(*this, *frame_);
+
+    ConnectSettingsCommands(*this, *frame_);
+
+    ConnectGuideCommands(*this, *frame_);
 }
 
 TFormBildausschnitt::~TFormBildausschnitt() = default;
@@ -373,12 +396,11 @@ void TFormBildausschnitt::FormCreate()
     const int W = ImageWidth();
     const int w = std::max(W, 1);
     CropRect = TRect(0, 0, w, ImageHeight());
-    // The pixel-to-sky model from the header. Without a focal length the
-    // model would have to ask for one; it then stays empty until astrometry.
-    OneStar = std::make_unique<TOneStar>();
-    OneStar->Init();
-    if (Bild->FileInfo.GetFocalLength() * 25.4 > 0.1)
-        InitOneStarFromHeader(*OneStar, Bild->FileInfo);
+    Tycho = std::make_unique<TAcessTycho>();
+    TychoRecord.assign(84, 0);
+    SearchGSC = std::make_unique<TSearchGSC_ASC_Files>();
+    UData = std::make_unique<TUData>();
+    MesureStars = std::make_unique<TMesureStars>();
     if (w > MaxDisplayWidth)
         kp::ShowMessage(" Image width to large :" + kp::IntToStr(w) + " is set to : " + "16000");
     Geometry = BandGeometry(w, frame_->ScreenHeight());
@@ -430,6 +452,23 @@ void TFormBildausschnitt::FormCreate()
 
     if (const QScreen* s = QGuiApplication::primaryScreen())
         resize(s->geometry().width(), frame_->ScreenHeight() - 30);
+
+    // The plate solution: tangent point from the header, 100/40 when unset.
+    const TFileInfo& info = Bild->FileInfo;
+    Foto = std::make_unique<TFoto>();
+    const long double ra = info.GetRightAscension();
+    const long double dec = info.GetDeclination();
+    Foto->SetPlateParameters(info.GetXPixelSize(), info.GetYPixelSize(), 0, 1, ra < 600 ? ra : 100,
+                             dec < 600 ? dec : 40, ImageWidth(), ImageHeight());
+    Foto->DriftScan = info.GetSecondsPerLine() != 0 ? 1 : 0;
+    // The pixel-to-sky model from the header; without a focal length it asks
+    // for one, so the model is usable from the start.
+    OneStar = std::make_unique<TOneStar>();
+    InitOneStarFromHeader(*OneStar, Bild->FileInfo);
+    Foto->OneStar = OneStar.get();
+    Foto->MesureStars = MesureStars.get();
+    Foto->FileInfo = &Bild->FileInfo;
+    Foto->ImageLines = ImageHeight();
 }
 
 int TFormBildausschnitt::ImageWidth() const

@@ -11,6 +11,7 @@
 #include "frame/EditConfirm.h"
 #include "frame/ImageCursor.h"
 #include "astrometry/OneStar.h"
+#include "astrometry/ReportRows.h"
 
 #include <QImage>
 #include <QMdiSubWindow>
@@ -26,7 +27,14 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class GSCStar2;
+class TAcessTycho;
+class TFoto;
 class TImageView;
+class TIndexGSC;
+class TMesureStars;
+class TSearchGSC_ASC_Files;
+class TUData;
 class TOstraneForm;
 class TSkyModel;
 struct TSettAstromVar;
@@ -109,6 +117,42 @@ public:
     int RaDecFromRefStarCount = 0;
     // The pixel-to-sky model synchronised scrolling uses; null: none yet.
     TSkyModel* SkyModel = nullptr;
+
+    // --- Measuring side: owned by the window, made at creation ---
+    std::unique_ptr<TFoto> Foto;                 // plate solution
+    std::unique_ptr<TMesureStars> MesureStars;   // star measurer
+    std::unique_ptr<TAcessTycho> Tycho;          // Tycho reader
+    std::vector<unsigned char> TychoRecord;      // 84 bytes the Tycho look-up fills
+    std::unique_ptr<TSearchGSC_ASC_Files> SearchGSC; // region-file finder
+    std::unique_ptr<TUData> UData;               // USNO-A reader
+    std::unique_ptr<TIndexGSC> IndexGSC;         // GSC region index (made after FormCreate)
+    std::unique_ptr<GSCStar2> GscStar2;          // GSC region reader (made after FormCreate)
+    TReportList* ReportRows = nullptr;           // the frame's report list; not owned
+
+    // --- Measuring at the cursor, identify and delete, centre and time, Calculate Positions (MeasureCommands.cpp) ---
+    // Hands the band and the measuring settings to MesureStars.
+    void PrepareMesure();
+    // Ref != 0: a reference star from a typed GSC number; SetXY != 0: the user may correct the position.
+    void MessureAndAddObjectFromGSC(int Ref, int SetXY);
+    void MessureAndAddObject(int Ref);
+    // Offers once to write the one-star model's image centre into the header.
+    void SetRaDecFromRefStar();
+    void CalculatePositions1Click();
+
+    // --- Star marks and built-in test cases (StarMarks.cpp) ---
+    // x: column, y: image line; colours 0x00BBGGRR (255 red, 0x8000 green, 0xFF0000 blue).
+    void DrawCross(int x, int y, int size, uint32_t colour);
+    void DrawMark(int x, int y);
+    void DrawBox(int x, int y, int s, uint32_t colour);
+
+    // --- Catalogue reference stars and stars by number (CatalogueCommands.cpp) ---
+    // (members of this group)
+
+    // --- Settings, reference-star files and list commands (SettingsCommands.cpp) ---
+    // (members of this group)
+
+    // --- Guide link (GuideLink.cpp) ---
+    // (members of this group)
 
     // --- Cursor read-out, selection and window commands (ImageCursor.cpp) ---
     Tmark Mark;

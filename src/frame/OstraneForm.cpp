@@ -363,6 +363,7 @@ void TOstraneForm::NewImageWindow(const std::string& path)
     OpenWindows.push_back(w);
     w->OpenWindows = &OpenWindows;
     w->ImageList = &ImageList;
+    w->ReportRows = &ReportList;
     MdiArea->addSubWindow(w);
     w->CreatedByFrame = 1;
     w->showMaximized();

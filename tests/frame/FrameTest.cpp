@@ -92,7 +92,15 @@ TEST(Frame, OpensFromTheDialogIntoMaximisedWindowsWithMergedMenus)
     }
     FrameFixture f;
     f.Open(files);
-    ASSERT_EQ(f.dialogs.calls.back().kind, kp::DialogCall::Open);
+    // The open dialog, then the focal-length question of each window (the
+    // fixture's header has none).
+    const auto& calls = f.dialogs.calls;
+    const auto open = std::find_if(calls.begin(), calls.end(),
+                                   [](const kp::DialogCall& c) { return c.kind == kp::DialogCall::Open; });
+    ASSERT_NE(open, calls.end());
+    EXPECT_EQ(std::count_if(open, calls.end(), [](const kp::DialogCall& c) { return c.kind == kp::DialogCall::Input; }),
+              3);
+    EXPECT_EQ(f.dialogs.calls.back().caption, "Fill in the focal length of the telescope in mm");
     const auto w = f.Windows();
     ASSERT_EQ(w.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
