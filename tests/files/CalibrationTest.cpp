@@ -343,7 +343,7 @@ TEST(Enlarge, TwoByTwo)
     TBildN image;
     fixture::Open(image, dir.file("s.st7"));
     ASSERT_EQ(image.Enlarge3times(dir.file("big.st7")), 0);
-    // From the Part's weight table in numpy.longdouble, a row of zeros above
+    // Worked out with the enlargement's weight table in numpy.longdouble, a row of zeros above
     // the first row and the last row as its own lower neighbour.
     const std::vector<uint16_t> want = {
         59,  66,  81,    95,    133,   118,   100, 100, 133,   166,   200,   199,

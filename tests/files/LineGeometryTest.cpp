@@ -27,7 +27,7 @@ TFileInfo Scan(int exposureHundredths = 25500)
 
 TEST(LineGeometry, MidExposureOfARow)
 {
-    // The Part's own table: spl 0.5 s; n = E / spl rounded, a half down.
+    // Worked example: spl 0.5 s; n = E / spl rounded, a half down.
     struct Case {
         int exposure; // hundredths
         const char* row1000;
