@@ -149,7 +149,29 @@ public:
     // (members of this group)
 
     // --- Settings, reference-star files and list commands (SettingsCommands.cpp) ---
-    // (members of this group)
+    void Settings1Click();
+    void SameSettingsaslastimage1Click();
+    void AssignSettingstoallimages1Click();
+    void SettingstoDefault1Click();
+    void Settingstofile1Click();
+    void Referencestarstofile1Click();
+    void Settingsfromfile1Click();
+    void Referencestarsfromfile1Click();
+    void SettingsandReferencestars1Click();
+    // Offers the settings and reference stars beside the image, once.
+    void ButtonLoadSetRefClick();
+    void Deletereferencestarswitherrors101Click();
+    void Deletereferencestarswithmagerrors1Click();
+    void DeleteallReferenceStars1Click();
+    void DeletePlateConstants1Click();
+    void ResetFoto1Click();
+    void DeleteRefstarsallObjectsandplateconstants1Click();
+    void MesureReferenceStarsagain1Click();
+    void ComparePositions1Click();
+    void ViewReferenceStars1Click();
+    void ViewReferenceStars2Click();
+    void GSCFilesinthecash1Click();
+    void GSCACTFilesinthecashgsa1Click();
 
     // --- Guide link (GuideLink.cpp) ---
     // (members of this group)
