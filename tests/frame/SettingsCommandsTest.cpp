@@ -41,7 +41,7 @@ std::string Dir()
 
 // An image with what a plate solution needs in its header: 40 inch focal
 // length, 9 micron pixels, centre RA 150, Dec 20, no drift.
-std::string WriteImage(const std::string& name)
+std::string WriteImage(const std::string& name, const ft::PixelFn& pixel = [](int, int) { return uint16_t{0x1010}; })
 {
     const std::string path = Dir() + name;
     TFileInfo fi;
@@ -58,7 +58,13 @@ std::string WriteImage(const std::string& name)
     EXPECT_EQ(fi.WriteFileInfo(path, 1), 0);
     kp::TFile f;
     EXPECT_TRUE(f.Open(path, kp::TFile::Mode::ReadWrite));
-    const std::string pixels(static_cast<size_t>(W * H * 2), '\x10');
+    std::string pixels;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint16_t v = pixel(x, y);
+            pixels += static_cast<char>(v & 0xFF);
+            pixels += static_cast<char>(v >> 8);
+        }
     EXPECT_TRUE(f.WriteExactAt(TFileInfo::SbigHeaderSize, pixels.data(), pixels.size()));
     return path;
 }
@@ -400,6 +406,46 @@ TEST(SettingsCommands, CacheCommandsDeleteTheirKindOfRegionFile)
     Item(w, "GSCACTFilesinthecashgsa1")->trigger();
     EXPECT_FALSE(kp::FileExists(gsa));
     EXPECT_EQ(fx.dialogs.calls.back().text, " Delete all cashed GSC ACT files in the dir \\GSC\\*.gsa  ? ");
+}
+
+TEST(SettingsCommands, MeasuringAgainFindsTheStarsAndSolves)
+{
+    // Gaussian stars (sigma 1.2 pixels) on the header's background of 200.
+    const long double star[][2] = {{8.3L, 9.6L}, {50.2L, 8.1L}, {30.5L, 26.4L}, {10.7L, 41.2L}, {52.4L, 40.3L}};
+    const std::string path = WriteImage("again.st7", [&](int x, int y) {
+        long double v = 200;
+        for (const auto& s : star) {
+            const long double dx = x - s[0], dy = y - s[1];
+            v += 20000 * std::exp(-(dx * dx + dy * dy) / (2 * 1.44L));
+        }
+        return static_cast<uint16_t>(v);
+    });
+    ft::FrameFixture fx;
+    fx.Open({path});
+    TFormBildausschnitt& w = *fx.Windows().at(0);
+    w.SettAstromVar->KindOfFit = 1;
+    for (int i = 0; i < 5; ++i) {
+        AddSkyStar(w, i, star[i][0], star[i][1]);
+        TAStar& s = *w.Foto->Stars->StarList.back().Star;
+        s.XP += 1.4L; // entered a little off the star
+        s.YP -= 0.8L;
+    }
+    w.Foto->AddStar(0, "obj", star[2][0] + 0.5L, star[2][1], 0, 0, 2024, 5, 6.5L, 800, 0, 0);
+    w.Foto->AddCenter();
+    fx.dialogs.Reset();
+    Item(w, "MesureReferenceStarsagain1")->trigger();
+    const std::vector<std::string> m = fx.dialogs.Messages();
+    ASSERT_EQ(m.size(), 2u); // the object's report row, then the solution
+    EXPECT_EQ(m[1].rfind(" Positions calculated  \n   residuals: ", 0), 0u) << m[1];
+    EXPECT_NE(m[1].find(" \n Number of stars: 5"), std::string::npos) << m[1];
+    ASSERT_EQ(Names(w), (std::vector<std::string>{"s0", "s1", "s2", "s3", "s4", "obj", "Center"}));
+    for (int i = 0; i < 5; ++i) {
+        const TAStar& s = *w.Foto->Stars->StarList[static_cast<size_t>(i)].Star;
+        EXPECT_NEAR(static_cast<double>(s.XP), static_cast<double>(star[i][0]), 0.05) << i;
+        EXPECT_NEAR(static_cast<double>(s.YP), static_cast<double>(star[i][1]), 0.05) << i;
+    }
+    EXPECT_EQ(w.Foto->Stars->StarList[5].Star->Year, 2024);
+    EXPECT_LT(w.Foto->MeanError, 1.0L); // the sky's small curvature against a linear fit
 }
 
 TEST(SettingsCommands, HiddenListItemsShowTheResultsWindow)
