@@ -10,10 +10,10 @@
 #include <vector>
 
 struct TCharonParameters {
-    std::string ImagePath;   // the image as Charon is to open it
-    bool ByObject = true;    // " -o" object; otherwise " -p" position
+    std::string ImagePath; // the image as Charon is to open it
+    bool ByObject = true;  // " -o" object; otherwise " -p" position
     std::string Object;
-    std::string Ra, Dec;     // decimal degrees as typed
+    std::string Ra, Dec; // decimal degrees as typed
     bool AddTime = false;
     std::string DateTime;
     bool Drift = false;
@@ -33,13 +33,13 @@ std::string CharonSliceLine(const std::string& fileName, long double ra, long do
 // A list line read back. Only the text after the first "=" is searched, so a
 // path holding "-p", "," or "-d" reads correctly.
 struct TCharonListEntry {
-    std::string ImagePath;  // before the first "="
+    std::string ImagePath;    // before the first "="
     bool HasPosition = false; // the options hold "-p"
-    std::string Ra;         // between "-p" and the next ","
-    std::string Dec;        // after that "," up to "-b" or "-d" (exclusive) or the end
-    bool HasObject = false; // no "-p" but "-o"
-    std::string Object;     // after "-o" up to " -b" or " -d" or the end
-    bool Drift = false;     // the options hold "-d"
+    std::string Ra;           // between "-p" and the next ","
+    std::string Dec;          // after that "," up to "-b" or "-d" (exclusive) or the end
+    bool HasObject = false;   // no "-p" but "-o"
+    std::string Object;       // after "-o" up to " -b" or " -d" or the end
+    bool Drift = false;       // the options hold "-d"
 };
 // false for a line without "=".
 bool ParseCharonListLine(const std::string& line, TCharonListEntry& entry);

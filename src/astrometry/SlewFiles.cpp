@@ -81,8 +81,8 @@ bool ReadSlewDatFile(const std::string& path, std::string& bytes)
 bool WriteSlewOutFile(const std::string& path, const std::string& bytes)
 {
     kp::TFile f;
-    const bool opened = kp::FileExists(path) ? f.Open(path, kp::TFile::Mode::ReadWrite)
-                                             : f.Open(path, kp::TFile::Mode::Create);
+    const bool opened =
+        kp::FileExists(path) ? f.Open(path, kp::TFile::Mode::ReadWrite) : f.Open(path, kp::TFile::Mode::Create);
     return opened && f.WriteExactAt(0, bytes.data(), bytes.size());
 }
 

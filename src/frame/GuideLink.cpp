@@ -142,8 +142,8 @@ void TFormBildausschnitt::SlewGuidetothispos1Click()
     const uint16_t* pixels = Bild->Pixels.data();
     const int64_t count = std::min<int64_t>(Bild->BandPixels, static_cast<int64_t>(Bild->Pixels.size()));
     if (CentroidBox(ClickX, ClickY, 9, first, background, width, pixels, count, x, y, s) == 0 ||
-        CentroidBox(static_cast<int>(x), static_cast<int>(y - first), 9, first, background, width, pixels, count, x,
-                    y, s) == 0) {
+        CentroidBox(static_cast<int>(x), static_cast<int>(y - first), 9, first, background, width, pixels, count, x, y,
+                    s) == 0) {
         kp::ShowMessage(" No star at this position: the box reaches past the image or holds only background ");
         return;
     }

@@ -61,8 +61,7 @@ TEST(CharonCommandLine, OutsideTextCannotAddOptions)
     p.Dec = "2";
     p.AddTime = true;
     p.DateTime = "01/02/03 -o evil";
-    EXPECT_EQ(SplitWindowsCommandLine(CharonCommandLine(p)),
-              (Args{"/my images/a.fit", "-p1,2", "-b01/02/03 -o evil"}));
+    EXPECT_EQ(SplitWindowsCommandLine(CharonCommandLine(p)), (Args{"/my images/a.fit", "-p1,2", "-b01/02/03 -o evil"}));
     p.ByObject = true;
     p.AddTime = false;
     p.Object = "x\" -d \"y";
@@ -76,10 +75,12 @@ TEST(CharonListLine, ReadBackOnlyAfterTheFirstEquals)
         const char* line;
         TCharonListEntry want;
     } rows[] = {
-        {"drift_keeps_the_blank", "a.fit= -p105.6702773,22.7537320 -d",
+        {"drift_keeps_the_blank",
+         "a.fit= -p105.6702773,22.7537320 -d",
          {"a.fit", true, "105.6702773", "22.7537320 ", false, "", true}},
         {"no_drift", "a.fit= -p105.6702773,22.7537320", {"a.fit", true, "105.6702773", "22.7537320", false, "", false}},
-        {"path_with_options_text", "/deep-photos/scan-data,x/b.fit= -p1.5,-2.5",
+        {"path_with_options_text",
+         "/deep-photos/scan-data,x/b.fit= -p1.5,-2.5",
          {"/deep-photos/scan-data,x/b.fit", true, "1.5", "-2.5", false, "", false}},
         {"date_not_in_dec", "c.fit= -p1,2 -b08/28/95 03:14:16.00 -d", {"c.fit", true, "1", "2 ", false, "", true}},
         {"object_line", "d.fit= -ogsc 1895 575 -d", {"d.fit", false, "", "", true, "gsc 1895 575", true}},

@@ -71,7 +71,11 @@ TEST(SlewDat, ReadsBothFieldsAndRefusesShortOrNonNumericFiles)
         //                  01234567890123456789012345678
         {"plain", " 123.45678 ignored 22.753732 and more", TSlewRead::Ok, 123.45678L, 22.753732L},
         {"digit_in_byte_0", "9  10.25   xxxxxxxx -5.5     ", TSlewRead::Ok, 10.25L, -5.5L},
-        {"nul_ends_a_field", " 1.5\0" "99999 xxxxxxxx 2.5\0" "77777"s, TSlewRead::Ok, 1.5L, 2.5L},
+        {"nul_ends_a_field",
+         " 1.5\0"
+         "99999 xxxxxxxx 2.5\0"
+         "77777"s,
+         TSlewRead::Ok, 1.5L, 2.5L},
         {"too_short", " 123.45678 ignored 22.7537", TSlewRead::TooShort, 0, 0},
         {"letters", " abc       ignored 22.7537320", TSlewRead::NoNumber, 0, 0},
         {"empty_dec", " 123.45678 ignored           ", TSlewRead::NoNumber, 0, 0},

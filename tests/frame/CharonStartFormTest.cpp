@@ -101,8 +101,8 @@ TEST(CharonStart, StartCharonHandsTheImageOverAsOneArgumentPerOption)
     ASSERT_GT(info.GetSecondsPerLine(), 0); // a drift scan
     EXPECT_TRUE(form.CheckBox1->isChecked());
     form.Button1->click();
-    EXPECT_EQ(charon.Wait(), (Args{charon.dir.path(), path, "-p105.6702773,-22.7537320",
-                                   "-b08/28/95 -o evil 03:14:16.00", "-d"}));
+    EXPECT_EQ(charon.Wait(),
+              (Args{charon.dir.path(), path, "-p105.6702773,-22.7537320", "-b08/28/95 -o evil 03:14:16.00", "-d"}));
     EXPECT_TRUE(f.dialogs.Messages().empty());
 }
 
@@ -138,8 +138,8 @@ TEST(CharonStart, TheCropOptionStartsCharonWithThePartJustWritten)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(kp::PathFromQ(form.Edit6->text()), part);
     form.Button1->click();
-    EXPECT_EQ(charon.Wait(), (Args{charon.dir.path(), part,
-                                   "-p" + Deg(w->Bild->LastWrittenRA) + "," + Deg(w->Bild->LastWrittenDec)}));
+    EXPECT_EQ(charon.Wait(),
+              (Args{charon.dir.path(), part, "-p" + Deg(w->Bild->LastWrittenRA) + "," + Deg(w->Bild->LastWrittenDec)}));
 }
 
 TEST(CharonStart, ASliceLineClickedInTheListStartsCharonWithThatSlice)
@@ -171,8 +171,7 @@ TEST(CharonStart, ASliceLineClickedInTheListStartsCharonWithThatSlice)
 
     form.ShowForm();
     QListWidgetItem* line = form.ListBox1->item(1);
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
-                      form.ListBox1->visualItemRect(line).center());
+    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, form.ListBox1->visualItemRect(line).center());
     EXPECT_TRUE(form.RadioButton2->isChecked());
     EXPECT_EQ(kp::PathFromQ(form.Edit6->text()), slice);
     TCharonListEntry e;

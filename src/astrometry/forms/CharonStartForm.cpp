@@ -422,6 +422,6 @@ void TCharonStartForm::GetImageParameterOfSlice(TBildN* image, const std::string
         kp::ShowMessage(NoImage);
         return;
     }
-    ListBox1->addItem(kp::PathToQ(
-        CharonSliceLine(fileName, image->LastWrittenRA, image->LastWrittenDec, image->LastWrittenIsDrift)));
+    ListBox1->addItem(
+        kp::PathToQ(CharonSliceLine(fileName, image->LastWrittenRA, image->LastWrittenDec, image->LastWrittenIsDrift)));
 }

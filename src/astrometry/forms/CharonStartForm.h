@@ -27,20 +27,20 @@ public:
     ~TCharonStartForm() override;
 
     // --- Controls ---
-    QLineEdit* Edit2;  // charon.exe
-    QLineEdit* Edit4;  // path
-    QLineEdit* Edit11; // path (short file name): the working folder of the start
+    QLineEdit* Edit2;           // charon.exe
+    QLineEdit* Edit4;           // path
+    QLineEdit* Edit11;          // path (short file name): the working folder of the start
     QRadioButton* RadioButton1; // Object
     QLineEdit* Edit5;
     QRadioButton* RadioButton2; // Position
-    QLineEdit* Edit1; // RA
-    QLineEdit* Edit7; // DEC
-    QLineEdit* Edit6; // Image file
-    QLineEdit* Edit9; // Short file name
-    QLineEdit* Edit8; // Date and Time
-    QCheckBox* CheckBox2; // Add time and date
-    QCheckBox* CheckBox1; // drift scan image
-    QLineEdit* Edit3;     // Parameter to call Charon
+    QLineEdit* Edit1;           // RA
+    QLineEdit* Edit7;           // DEC
+    QLineEdit* Edit6;           // Image file
+    QLineEdit* Edit9;           // Short file name
+    QLineEdit* Edit8;           // Date and Time
+    QCheckBox* CheckBox2;       // Add time and date
+    QCheckBox* CheckBox1;       // drift scan image
+    QLineEdit* Edit3;           // Parameter to call Charon
     QListWidget* ListBox1;
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9;
     kp::FileDialogRequest OpenDialog1; // Charon's program
