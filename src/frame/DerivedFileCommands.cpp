@@ -1,6 +1,7 @@
 #include "frame/DerivedFileCommands.h"
 
 #include "astrometry/OneStar.h"
+#include "astrometry/forms/CharonStartForm.h"
 #include "frame/CropForm.h"
 #include "frame/CropLogic.h"
 #include "frame/DerivedFileLogic.h"
@@ -153,8 +154,10 @@ void SavepartofimageasST7file1Click(TFormBildausschnitt& w)
         w.Bild->MirroredFlag = PinPointChecked(w) ? 1 : 0;
         if (w.Bild->WritePartOfImageRect(w.CropRect, name) != 0)
             return false;
-        // The Charon start form takes the part just written from the TBildN
-        // (LastWritten*); it is shown by its own window once it exists.
+        if (charon && out->Frame.CharonStartForm) {
+            out->Frame.CharonStartForm->GetImageParameterOfImage(w.Bild.get());
+            out->Frame.CharonStartForm->ShowForm();
+        }
         kp::ShowMessage("  Ready ");
         return true;
     });
@@ -299,7 +302,10 @@ void SliceallimagesfromimageList1Click(TFormBildausschnitt& w)
     c.OwnFileName = w.Bild->FileInfo.GetFileName();
     c.SaveDialog2 = &out->SaveDialog2;
     c.WorldRects = &slicing.WorldRects;
-    c.CharonList = &slicing.CharonList;
+    if (TCharonStartForm* charon = out->Frame.CharonStartForm) {
+        c.ClearCharonList = [charon] { charon->Button9Click(); };
+        c.SliceWritten = [charon](TBildN& b, const std::string& name) { charon->GetImageParameterOfSlice(&b, name); };
+    }
     c.OpenFiles = OpenImageFiles(out->Frame);
     if (w.ImageList)
         for (TFormBildausschnitt* v : *w.ImageList)

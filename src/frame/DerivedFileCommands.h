@@ -28,13 +28,11 @@ public:
 // null before ConnectOutputCommands ran on the window.
 TWindowOutput* WindowOutput(TFormBildausschnitt& window);
 
-// What the frame keeps for slicing: the sub-frames (kept from run to run) and
-// the job lines of the slices written last.
+// What the frame keeps for slicing: the sub-frames, kept from run to run.
 class TFrameSlicing : public QObject {
 public:
     explicit TFrameSlicing(QObject* parent);
     TWorldRects WorldRects;
-    std::vector<std::string> CharonList;
 };
 TFrameSlicing& FrameSlicing(TOstraneForm& frame);
 

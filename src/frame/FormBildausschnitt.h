@@ -192,7 +192,13 @@ public:
     void GSCACTFilesinthecashgsa1Click();
 
     // --- Guide link (GuideLink.cpp) ---
-    // (members of this group)
+    // Shows and marks the position Guide points at (its slew.dat).
+    void GoToPosOfGuide1Click();
+    void GotothepositionofGuide1Click();
+    // Hands the star at the click to Guide (its slew_out.dat).
+    void SlewGuidetothispos1Click();
+    void ReferenceToGuide1Click();
+    void StartCharon1Click();
 
     // --- Cursor read-out, selection and window commands (ImageCursor.cpp) ---
     Tmark Mark;

@@ -1,4 +1,5 @@
-// The image window's commands for the link to Guide through its slew files.
+// The image window's links to outside programs: Guide through its slew
+// files, and the hand-over of the image to the Charon start form.
 #pragma once
 
 class TFormBildausschnitt;

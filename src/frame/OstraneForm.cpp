@@ -1,5 +1,6 @@
 #include "frame/OstraneForm.h"
 
+#include "astrometry/forms/CharonStartForm.h"
 #include "astrometry/forms/FormAstrometrie.h"
 #include "astrometry/forms/FormSettAstrom.h"
 #include "frame/FormBildausschnitt.h"
@@ -266,6 +267,7 @@ void TOstraneForm::CreateForms()
     FormSettAstrom = new TFormSettAstrom(&QuarnelPath, this);
     OKBottomDlg = new TOKBottomDlg(this);
     ChartForm1a = new TChartForm1a(this);
+    CharonStartForm = new TCharonStartForm(this);
     ShowFitsForm = new TShowFitsForm(this);
     ConnectFileInfoCommands(*this);
 

@@ -38,6 +38,7 @@ class TFormAstrometrie;
 class TFormSettAstrom;
 class TFileInfoForm;
 class TShowFitsForm;
+class TCharonStartForm;
 
 // The display background and range shared by all image windows: the active
 // window writes its edits' values, every rendering reads them.
@@ -108,6 +109,7 @@ public:
     TFormSettAstrom* FormSettAstrom = nullptr;
     TFileInfoForm* FileInfoForm = nullptr;
     TShowFitsForm* ShowFitsForm = nullptr;
+    TCharonStartForm* CharonStartForm = nullptr;
 
     // The history, most recent first: the entries of "Open new".
     std::vector<std::string> History;

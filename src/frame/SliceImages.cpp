@@ -104,8 +104,8 @@ bool Slice(TSliceCommand& c)
         kp::ShowMessage(EmptyListText);
         return true;
     }
-    if (c.CharonList)
-        c.CharonList->clear();
+    if (c.ClearCharonList)
+        c.ClearCharonList();
     TWorldRects& wr = *c.WorldRects;
     wr.Common.Init();
     for (const TSliceImage& image : c.Images) {
@@ -136,9 +136,8 @@ bool Slice(TSliceCommand& c)
             bild.MirroredFlag = c.PinPoint ? 1 : 0;
             if (RefuseOpenTarget(name, c.OpenFiles) || bild.WritePartOfImageRect(r, name) != 0)
                 return false;
-            if (c.CharonList)
-                c.CharonList->push_back(
-                    SliceCharonLine(name, bild.LastWrittenRA, bild.LastWrittenDec, bild.LastWrittenIsDrift));
+            if (c.SliceWritten)
+                c.SliceWritten(bild, name);
         }
     }
     kp::ShowMessage("  Ready ");
@@ -155,14 +154,6 @@ std::string SliceName(const std::string& base, int k, int n, int j, int m, const
 std::string SliceNoteBytes()
 {
     return std::string("Common sub frames of some images corped by Kestrava ") + std::string(3, '\0');
-}
-
-std::string SliceCharonLine(const std::string& fileName, long double ra, long double dec, int isDrift)
-{
-    std::string s = fileName + "=" + " -p" + kp::FixedStr(ra, 18, 7) + "," + kp::FixedStr(dec, 18, 7);
-    if (isDrift)
-        s += " -d";
-    return s;
 }
 
 void SliceallimagesfromimageList1Click(TSliceCommand& c)

@@ -6,6 +6,7 @@
 #include "files/BildN.h"
 #include "platform/Dialogs.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,6 @@ int DigitCount(int n);
 std::string SliceName(const std::string& base, int k, int n, int j, int m, const std::string& ext);
 // The note file's 55 bytes.
 std::string SliceNoteBytes();
-// The Charon job line of a slice: "file= -pRA,Dec" with " -d" for a drift scan.
-std::string SliceCharonLine(const std::string& fileName, long double ra, long double dec, int isDrift);
 
 struct TSliceImage {
     TBildN* Bild = nullptr;
@@ -36,7 +35,10 @@ struct TSliceCommand {
     kp::FileDialogRequest* SaveDialog2 = nullptr; // the window's shared save dialog (kept)
     std::vector<TSliceImage> Images;              // the image list, in order
     TWorldRects* WorldRects = nullptr;
-    std::vector<std::string>* CharonList = nullptr; // the Charon start form's list
+    // The Charon start form's list: emptied before the first slice, then
+    // handed each slice just written (its image and file name).
+    std::function<void()> ClearCharonList;
+    std::function<void(TBildN&, const std::string&)> SliceWritten;
     std::vector<std::string> OpenFiles;             // files of the open image windows: never targets
 };
 

@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "astrometry/CharonStart.h"
 #include "astrometry/OneStar.h"
 #include "astrometry/WorldRects.h"
 #include "frame/DerivedFileCommands.h"
@@ -50,14 +51,12 @@ TEST(SliceNames, DigitsFollowTheCountsOfSubFramesAndImages)
     }
 }
 
-TEST(SliceNames, NoteAndCharonLine)
+TEST(SliceNames, Note)
 {
     const std::string note = SliceNoteBytes();
     ASSERT_EQ(note.size(), 55u);
     EXPECT_EQ(note.substr(0, 52), "Common sub frames of some images corped by Kestrava ");
     EXPECT_EQ(note.substr(52), std::string(3, '\0'));
-    EXPECT_EQ(SliceCharonLine("/img/slim000.fit", 123.25L, -5.5L, 1), "/img/slim000.fit= -p123.2500000,-5.5000000 -d");
-    EXPECT_EQ(SliceCharonLine("s.fit", 0.1234567891L, 89.9999999L, 0), "s.fit= -p0.1234568,89.9999999");
 }
 
 // Two drift scans of the same strip: the reference star is on line 100 of the
@@ -94,7 +93,10 @@ struct SliceFixture {
         c.OwnFileName = dir.file("src0.st7");
         c.SaveDialog2 = &save;
         c.WorldRects = &rects;
-        c.CharonList = &charon;
+        c.ClearCharonList = [this] { charon.push_back("cleared"); };
+        c.SliceWritten = [this](TBildN& b, const std::string& name) {
+            charon.push_back(CharonSliceLine(name, b.LastWrittenRA, b.LastWrittenDec, b.LastWrittenIsDrift));
+        };
         for (int j = 0; j < 2; ++j)
             c.Images.push_back({images[static_cast<size_t>(j)].get(), &stars[static_cast<size_t>(j)]});
     }
@@ -131,7 +133,8 @@ TEST(SliceImages, EveryImageIsCutIntoTheSameSkyPieces)
     // The common area is about 600 lines: ceil((600 - 10 - 20) / 180) = 4.
     const int n = t.rects.GetCount();
     ASSERT_EQ(n, 4);
-    ASSERT_EQ(t.charon.size(), 8u);
+    ASSERT_EQ(t.charon.size(), 9u);
+    EXPECT_EQ(t.charon[0], "cleared");
     for (int k = 0; k < n; ++k) {
         const std::string a = kt::ReadFile(t.dir.file("slim" + std::to_string(k) + "0.st7"));
         const std::string b = kt::ReadFile(t.dir.file("slim" + std::to_string(k) + "1.st7"));
@@ -139,7 +142,7 @@ TEST(SliceImages, EveryImageIsCutIntoTheSameSkyPieces)
         ASSERT_GT(a.size(), 2048u);
         // The same sky in both slices, to a line of rounding.
         EXPECT_NEAR(SliceFixture::Pixel(a, 0), SliceFixture::Pixel(b, 0), 1) << k;
-        EXPECT_EQ(t.charon[static_cast<size_t>(k)].rfind(t.dir.file("slim" + std::to_string(k) + "0.st7") + "= -p", 0),
+        EXPECT_EQ(t.charon[static_cast<size_t>(k) + 1].rfind(t.dir.file("slim" + std::to_string(k) + "0.st7") + "= -p", 0),
                   0u);
     }
     EXPECT_EQ(t.images[0]->MirroredFlag, 0);
