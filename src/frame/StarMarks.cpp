@@ -3,6 +3,8 @@
 #include "frame/StarMarks.h"
 
 #include "astrometry/Foto.h"
+#include "astrometry/FotoTestCases.h"
+#include "astrometry/forms/FormAstrometrie.h"
 #include "astrometry/OneStar.h"
 #include "astrometry/ResultListings.h"
 #include "frame/FormBildausschnitt.h"
@@ -53,6 +55,9 @@ void ConnectStarMarks(TFormBildausschnitt& w, TOstraneForm& frame)
     static const Cmd commands[] = {
         {"MarkReferenceStarsatfoundposition1", &TFormBildausschnitt::MarkReferenceStarsatfoundposition1Click},
         {"MarkPosReferenceStarsshouldbe1", &TFormBildausschnitt::MarkPosReferenceStarsshouldbe1Click},
+        // Hidden items: enabled and connected, still out of sight.
+        {"CalculateTestValues1", &TFormBildausschnitt::CalculateTestValues1Click},
+        {"CalculateTestValuesCCD1", &TFormBildausschnitt::CalculateTestValuesCCD1Click},
     };
     for (const Cmd& c : commands) {
         QAction* a = w.findChild<QAction*>(QString::fromLatin1(c.name));
@@ -145,5 +150,29 @@ void TFormBildausschnitt::MarkPosReferenceStarsshouldbe1Click()
     MarkRefStarsShouldBe();
 }
 
-void TFormBildausschnitt::CalculateTestValues1Click() {}
-void TFormBildausschnitt::CalculateTestValuesCCD1Click() {}
+namespace {
+
+// What both test commands do with their solution: report rows, listing, results window.
+void ShowTestSolution(TFoto& foto, TReportList* rows, TFormAstrometrie* results, const std::string& imageFile)
+{
+    if (rows)
+        AssignToReportList(foto, *rows, imageFile);
+    AssignResultsToStringListResults(foto);
+    if (results)
+        ShowAstrometryResults(*results, foto, imageFile, true);
+}
+
+} // namespace
+
+void TFormBildausschnitt::CalculateTestValues1Click()
+{
+    SolveTestValues(*Foto, MesureStars.get());
+    ShowTestSolution(*Foto, ReportRows, frame_->FormAstrometrie, Bild->FileInfo.GetFileName());
+}
+
+void TFormBildausschnitt::CalculateTestValuesCCD1Click()
+{
+    LoadSetRefPending = 0;
+    SolveTestValuesCCD(*Foto, MesureStars.get());
+    ShowTestSolution(*Foto, ReportRows, frame_->FormAstrometrie, Bild->FileInfo.GetFileName());
+}

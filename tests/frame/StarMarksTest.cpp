@@ -5,6 +5,7 @@
 #include "astrometry/ReportRows.h"
 #include "astrometry/ResultListings.h"
 #include "astrometry/StandardCoordinates.h"
+#include "astrometry/forms/FormAstrometrie.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/ImageView.h"
 #include "frame/MarkLogic.h"
@@ -255,6 +256,57 @@ TEST(StarMarks, CrossesAtTheFoundPlacesBoxesWhereTheModelPutsTheStarsAndNothingA
     w->BitBtn1Click();
     for (uint8_t v : m.Picture())
         ASSERT_LT(v, 250);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TestPlateCommands, HiddenItemsSolveListAndReportTheirPlatesOnce)
+{
+    kt::TempDir dir;
+    const std::string path = dir.file("img.st7");
+    ft::WriteSbig(path, 40, 30, [](int, int) { return uint16_t(0); });
+    ft::FrameFixture f;
+    f.Open({path});
+    TFormBildausschnitt* w = f.Windows().at(0);
+    f.dialogs.Reset();
+    TFormAstrometrie* results = f.frame->FormAstrometrie;
+    ASSERT_TRUE(results);
+
+    auto trigger = [&](const char* name) {
+        QAction* a = w->findChild<QAction*>(name);
+        ASSERT_TRUE(a) << name;
+        // Qt counts a hidden item as disabled; it still runs when triggered.
+        EXPECT_FALSE(a->isVisible()) << name;
+        a->trigger();
+    };
+    trigger("CalculateTestValuesCCD1");
+    EXPECT_EQ(w->LoadSetRefPending, 0);
+    ASSERT_EQ(f.frame->ReportList.size(), 1u);
+    const TAStarOutputReport& row = *f.frame->ReportList[0];
+    EXPECT_EQ(row.ObjectName, "GSC 1032 634");
+    EXPECT_EQ(row.ImageFile, w->Bild->FileInfo.GetFileName());
+    EXPECT_NEAR(static_cast<double>(row.RA), 278.9474921, 5e-8);
+    EXPECT_NEAR(static_cast<double>(row.Dec), 12.4812075, 5e-8);
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->windowTitle().toStdString(), "Astrometrie , File :" + w->Bild->FileInfo.GetFileName());
+    EXPECT_EQ(results->Lines(), w->Foto->Results.Lines());
+    const size_t messages = f.dialogs.Messages().size();
+
+    // Again: the same row, left alone.
+    trigger("CalculateTestValuesCCD1");
+    ASSERT_EQ(f.frame->ReportList.size(), 1u);
+    EXPECT_EQ(f.frame->ReportList[0]->RA, row.RA);
+    EXPECT_EQ(f.dialogs.Messages().size(), messages);
+
+    // The photographic plate replaces the drift scan's stars and adds its object.
+    trigger("CalculateTestValues1");
+    ASSERT_EQ(f.frame->ReportList.size(), 2u);
+    EXPECT_EQ(f.frame->ReportList[1]->ObjectName, "Melquazon ");
+    EXPECT_NEAR(static_cast<double>(f.frame->ReportList[1]->RA), 186.0773759, 5e-8);
+    EXPECT_NEAR(static_cast<double>(f.frame->ReportList[1]->Dec), 43.6545483, 5e-8);
+    EXPECT_EQ(w->Foto->Stars->StarList.size(), 11u);
 }
 
 } // namespace
