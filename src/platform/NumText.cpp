@@ -72,9 +72,65 @@ bool ParseInt64(const std::string& s, int64_t& out)
     return true;
 }
 
-// The exact decimal digits of |v| (no leading zeros) and the power of ten of the
-// first one.
-void ExactDigits(long double v, std::string& digits, int& exp10)
+} // namespace
+
+// The digits of the binary value straight from its mantissa; the formatted
+// route below is exact too but slow, and stays for values this one refuses.
+bool ExactDigitsFast(long double v, std::string& digits, int& exp10, int need)
+{
+    constexpr size_t kDigits = 71;
+    const size_t wanted = need > 0 && need < static_cast<int>(kDigits) ? static_cast<size_t>(need) : kDigits;
+    using u128 = unsigned __int128;
+    if (!std::isfinite(v))
+        return false;
+    if (v == 0) {
+        digits.assign(kDigits, '0');
+        exp10 = 0;
+        return true;
+    }
+    int e2 = 0;
+    const long double fr = std::frexp(std::fabs(v), &e2);
+    const uint64_t m = static_cast<uint64_t>(std::ldexp(fr, 64)); // the 64-bit mantissa, exactly
+    const int e = e2 - 64;                                           // |v| = m * 2^e
+    if (e > 63 || e < -124)
+        return false;
+    u128 ip = 0, F = 0, mask = 0;
+    const int k = e < 0 ? -e : 0;
+    if (e >= 0) {
+        ip = static_cast<u128>(m) << e;
+    } else {
+        mask = (static_cast<u128>(1) << k) - 1;
+        ip = static_cast<u128>(m) >> k;
+        F = static_cast<u128>(m) & mask;
+    }
+    char intBuf[48];
+    int n = 0;
+    for (u128 t = ip; t != 0; t /= 10)
+        intBuf[n++] = static_cast<char>('0' + static_cast<int>(t % 10));
+    digits.clear();
+    for (int i = n - 1; i >= 0; --i)
+        digits += intBuf[i];
+    exp10 = n - 1; // without an integer part: -1, the first fraction digit
+    // The fraction ends after k digits at most: each one takes a factor 2 out.
+    while (F != 0) {
+        F *= 10;
+        const char d = static_cast<char>('0' + static_cast<int>(F >> k));
+        F &= mask;
+        if (digits.empty() && d == '0') {
+            --exp10;
+            continue;
+        }
+        digits += d;
+        if (digits.size() >= wanted && wanted < kDigits)
+            break; // the caller looks no further
+        if (digits.size() > kDigits)
+            return false;
+    }
+    digits.resize(kDigits, '0');
+    return true;
+}
+
+void ExactDigitsPrinted(long double v, std::string& digits, int& exp10)
 {
     char buf[128];
     {
@@ -89,6 +145,16 @@ void ExactDigits(long double v, std::string& digits, int& exp10)
         if (*p >= '0' && *p <= '9')
             digits += *p;
     exp10 = *p == 'e' ? std::atoi(p + 1) : 0;
+}
+
+namespace {
+
+// The decimal digits of |v| (no leading zeros), 71 of them, and the power of
+// ten of the first one.
+void ExactDigits(long double v, std::string& digits, int& exp10, int need = 71)
+{
+    if (!ExactDigitsFast(v, digits, exp10, need))
+        ExactDigitsPrinted(v, digits, exp10);
 }
 
 // Keeps `keep` leading digits, rounding ties away from zero as the class library
@@ -121,7 +187,7 @@ std::string RoundDigits(const std::string& exact, int keep, int& exp10)
 void Digits(long double v, int sig, std::string& digits, int& exp10)
 {
     std::string exact;
-    ExactDigits(v, exact, exp10);
+    ExactDigits(v, exact, exp10, sig + 1);
     digits = RoundDigits(exact, sig, exp10);
 }
 
@@ -295,7 +361,7 @@ std::string FloatToStrF(long double v, TFloatFormat format, int precision, int d
     if (decimalsAvailable > digits) {
         std::string exact;
         int e = 0;
-        ExactDigits(a, exact, e);
+        ExactDigits(a, exact, e, e10 + digits + 2);
         const std::string r = RoundDigits(exact, e + digits + 1, e);
         // r holds the digits from 10^e down to 10^-digits (possibly none).
         std::string all;

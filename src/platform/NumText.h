@@ -32,6 +32,13 @@ std::string FloatToStr(long double v);
 // fixed(P, D): rounded to P significant digits, exactly D decimals; a value whose
 // integer part has more than P digits is written in the general exponent form.
 std::string FloatToStrF(long double v, TFloatFormat format, int precision, int digits);
+// The first 71 decimal digits of |v| (no leading zeros) and the power of ten
+// of the first: from the mantissa (false for values it cannot take: not
+// finite, very large or very small, or more than 71 digits long) and through
+// the C library's formatting. The fixed and general forms use them. need < 71:
+// only that many digits are exact, zeros follow (a caller that rounds there).
+bool ExactDigitsFast(long double v, std::string& digits, int& exp10, int need = 71);
+void ExactDigitsPrinted(long double v, std::string& digits, int& exp10);
 inline std::string FixedStr(long double v, int precision, int digits)
 {
     return FloatToStrF(v, TFloatFormat::ffFixed, precision, digits);
