@@ -138,6 +138,24 @@ public:
     // Offers once to write the one-star model's image centre into the header.
     void SetRaDecFromRefStar();
     void CalculatePositions1Click();
+    // The reference-star branch of MessureAndAddObjectFromGSC (Ref != 0): the star
+    // measured at X (column), Y (image line) with intensity I. Body: GscReferenceBranch.cpp.
+    void MessureAndAddGSCRefStar(long double X, long double Y, long double I);
+    void Centroid1Click();
+    void Centroid2Click();
+    void Background2Click();
+    void AddObjecttomesure1Click();
+    void AddObjecttomesureinputxy1Click();
+    void AddRefStarRaDec(int kind);
+    void AddReferenceStar1Click();
+    // Lets the user correct a position: X a column, Y an image line.
+    void InputXY(long double& X, long double& Y);
+    void IdentifyRefStar1Click();
+    void DeleteObject1Click();
+    long double SecondsFromRA(long double line, long double column);
+    void Time1Click();
+    void Center1Click();
+    void corrathmosph1Click();
 
     // --- Star marks and built-in test cases (StarMarks.cpp) ---
     // x: column, y: image line; colours 0x00BBGGRR (255 red, 0x8000 green, 0xFF0000 blue).
