@@ -13,7 +13,8 @@
 //   GSC/NNNN.gsa                              their GSC-ACT form in the cache
 //                                             (the synthetic catalogue has no
 //                                             plate errors, so both forms agree)
-//   sample/catalogue/usno/ZONE0975.CAT, .ACC  the USNO-A zone of the field
+//   sample/catalogue/usno/ZONE0975.CAT, .ACC  the USNO-A zone of the field (the
+//                                             stars of GSC position error <= 0.4")
 //   sample/catalogue/guide/HIPP/LG_TYCHO.LMP  Tycho blocks of the bright stars
 #include "../tests/support/SampleSky.h"
 
@@ -59,9 +60,12 @@ int WriteSample(const fs::path& home)
     kf::WriteBytes((cat / "guide" / "HIPP" / "LG_TYCHO.LMP").string(), kf::TychoFile(blocks));
     kf::WriteBytes((cat / "guide" / "HIPP" / "TYC_EXT.DAT").string(), "");
 
-    // The USNO-A zone of south polar distance 97.5 to 105 degrees, sorted by RA.
+    // The USNO-A zone of south polar distance 97.5 to 105 degrees, sorted by
+    // RA; it lacks the stars of large GSC position error, which tests hold out.
     std::vector<kf::UsnoRecord> usno;
     for (const kf::SampleStar& s : stars) {
+        if (s.posError > 0.4)
+            continue;
         const int m10 = static_cast<int>(std::lround(s.mag * 10));
         usno.push_back({static_cast<int32_t>(std::lround(s.ra * 360000)),
                         static_cast<int32_t>(std::lround((s.dec + 90) * 360000)), kf::UsnoMagWord(m10, m10)});

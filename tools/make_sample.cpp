@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     fi.SetSecondsPerLine(g.SecondsPerLine);
     fi.SetCCDHeight(g.CCDHeight);
     fi.SetExposure(g.Exposure());
-    fi.SetBackground(960);
+    fi.SetBackground(1000); // the sky: measuring subtracts it
     fi.SetRange(400);
     fi.SetFocalLength(g.FocalLengthInches);
     fi.SetXPixelSize(g.PixelSize);

@@ -159,11 +159,11 @@ inline SampleObject SampleMovingObject(const SampleGeometry& g)
 }
 
 // Peak above the sky of a star of magnitude m.
-inline double SamplePeak(double m) { return 40000.0 * std::pow(10.0, -0.4 * (m - 10.0)); }
+inline double SamplePeak(double m) { return 50000.0 * std::pow(10.0, -0.4 * (m - 10.5)); }
 
 // Renders the image rows [y0, y1) into out (W values a row): sky 1000 with
-// Gaussian noise of 15 and Gaussian stars of sigma 1.3 pixels, clipped to
-// 0..65535. The noise of a row depends only on its number.
+// Gaussian noise and Gaussian stars of sigma 1.3 pixels, clipped to
+// 0..65535; noise 6. The noise of a row depends only on its number.
 inline void RenderSampleRows(const SampleGeometry& g, const std::vector<SampleStar>& stars, const SampleObject& object,
                              int y0, int y1, std::vector<uint16_t>& out)
 {
@@ -182,7 +182,7 @@ inline void RenderSampleRows(const SampleGeometry& g, const std::vector<SampleSt
         Random rnd(0x5A3D1E00ull + static_cast<uint64_t>(y));
         for (double& v : row) {
             const double u1 = std::max(rnd.Uniform(), 1e-300), u2 = rnd.Uniform();
-            v = 1000.0 + 15.0 * std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+            v = 1000.0 + 6.0 * std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
         }
         for (const Spot& s : spots) {
             const double dy = y - s.y;
