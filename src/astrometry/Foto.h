@@ -45,6 +45,12 @@ public:
     void AddStar(int kind, const std::string& name, long double xp, long double yp, long double ra, long double dec,
                  int year, int month, long double day, long double intens, long double magGSC, int magBand);
     void AddCenter();
+    // The built-in test plates (FotoTestCases.cpp): a photographic plate of
+    // nine stars and an object in mm offsets, which only fills the star
+    // list; a drift scan of seven stars and an object in pixels, which
+    // replaces everything and sets its own plate parameters and "Center".
+    void CalculateTestValues();
+    void CalculateTestValuesCCD();
     // The plate offsets of a pixel, by DriftScan.
     void PixelToMm(long double xp, long double yp, long double& xMm, long double& yMm) const;
 

@@ -162,6 +162,12 @@ public:
     void DrawCross(int x, int y, int size, uint32_t colour);
     void DrawMark(int x, int y);
     void DrawBox(int x, int y, int s, uint32_t colour);
+    void MarkRefStarsFound();
+    void MarkRefStarsShouldBe();
+    void MarkReferenceStarsatfoundposition1Click();
+    void MarkPosReferenceStarsshouldbe1Click();
+    void CalculateTestValues1Click();
+    void CalculateTestValuesCCD1Click();
 
     // --- Catalogue reference stars and stars by number (CatalogueCommands.cpp) ---
     void AddallGSCStarsasReferenceStars1Click();
