@@ -1,27 +1,23 @@
-// Writes a synthetic drift scan as an SBIG ST-7 file, so that the program has
+// Writes the sample drift scan as an SBIG ST-7 file, so that the program has
 // a real image to show on its first start:
 //   make_sample OUT.st7 [WIDTH HEIGHT]
-// Default 1024 x 8000: a noisy sky near 1000 with stars of many brightnesses
-// (a few saturated), a header with date, start time and seconds per line.
-// The output depends on nothing but the arguments (fixed seed).
+// Default 1024 x 8000. Its stars are those of the synthetic catalogue that
+// gen_catalogues --sample writes (one star list, tests/support/SampleSky.h),
+// plus one moving object; the header carries date, start time, seconds per
+// line, focal length and the centre position. Depends on nothing but the
+// arguments.
+#include "../tests/support/SampleSky.h"
 #include "files/FileInfo.h"
 #include "platform/File.h"
 #include "platform/NumText.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Star {
-    double x, y, peak, sigma;
-};
 
 int Fail(const char* why)
 {
@@ -38,50 +34,35 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string out = argv[1];
-    int W = 1024, H = 8000;
+    kf::SampleGeometry g;
     if (argc == 4) {
-        W = kp::StrToIntDef(argv[2], 0);
-        H = kp::StrToIntDef(argv[3], 0);
-        if (W < 16 || W > 16000 || H < 16 || H > 1000000)
-            return Fail("WIDTH must be 16..16000 and HEIGHT 16..1000000");
+        g.Width = kp::StrToIntDef(argv[2], 0);
+        g.Height = kp::StrToIntDef(argv[3], 0);
+        if (g.Width < 64 || g.Width > 16000 || g.Height < 64 || g.Height > 1000000)
+            return Fail("WIDTH must be 64..16000 and HEIGHT 64..1000000");
     }
+    const int W = g.Width, H = g.Height;
+    const int count = static_cast<int>(1600.0 * W * H / (1024.0 * 8000.0));
+    const std::vector<kf::SampleStar> stars = kf::SampleStars(g, std::max(count, 1));
+    const kf::SampleObject object = kf::SampleMovingObject(g);
 
-    std::mt19937_64 rng(20240412);
-    std::uniform_real_distribution<double> uni(0.0, 1.0);
-    auto gauss = [&] {
-        // Box-Muller, so the pixels do not depend on the library's normal distribution.
-        const double u1 = std::max(uni(rng), 1e-300), u2 = uni(rng);
-        return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
-    };
-
-    // About 3 stars per 10,000 pixels; brightness from a steep power law.
-    std::vector<Star> stars(static_cast<size_t>(static_cast<double>(W) * H * 3e-4));
-    for (Star& s : stars) {
-        s.x = uni(rng) * W;
-        s.y = uni(rng) * H;
-        s.peak = 40.0 * std::pow(1.0 / std::max(uni(rng), 1e-4), 0.9);
-        s.sigma = 1.1 + 0.5 * uni(rng);
-    }
-    std::sort(stars.begin(), stars.end(), [](const Star& a, const Star& b) { return a.y < b.y; });
-
-    const double secondsPerLine = 0.1714003;
     TFileInfo fi;
     fi.SetWidth(W);
     fi.SetHeight(H);
-    fi.SetDate("04/12/24");
-    fi.SetTimeObs("22:15:30.00");
-    fi.SetSecondsPerLine(secondsPerLine);
-    fi.SetCCDHeight(510);
-    fi.SetExposure(static_cast<int>(std::lround(510 * secondsPerLine * 100)));
-    fi.SetBackground(960);
+    fi.SetDate(g.Date);
+    fi.SetTimeObs(g.TimeObs);
+    fi.SetSecondsPerLine(g.SecondsPerLine);
+    fi.SetCCDHeight(g.CCDHeight);
+    fi.SetExposure(g.Exposure());
+    fi.SetBackground(1000); // the sky: measuring subtracts it
     fi.SetRange(400);
-    fi.SetFocalLength(39.37);
-    fi.SetXPixelSize(0.009);
-    fi.SetYPixelSize(0.009);
-    fi.SetRightAscension(150.25);
-    fi.SetDeclination(12.5);
+    fi.SetFocalLength(g.FocalLengthInches);
+    fi.SetXPixelSize(g.PixelSize);
+    fi.SetYPixelSize(g.PixelSize);
+    fi.SetRightAscension(g.RA0);
+    fi.SetDeclination(g.Dec0);
     fi.SetObserver("Sample");
-    fi.SetNote("Sekunden je Reihe " + kp::FloatToStr(secondsPerLine));
+    fi.SetNote("Sekunden je Reihe " + kp::FloatToStr(g.SecondsPerLine));
 
     const std::string part = out + ".part";
     if (fi.WriteFileInfo(part, 1) != 0)
@@ -90,33 +71,19 @@ int main(int argc, char** argv)
     if (!file.Open(part, kp::TFile::Mode::ReadWrite))
         return Fail("cannot open the file for the pixels");
 
-    std::vector<double> row(static_cast<size_t>(W));
-    std::vector<uint16_t> bytes(static_cast<size_t>(W));
-    size_t firstStar = 0;
-    for (int y = 0; y < H; ++y) {
-        for (double& v : row)
-            v = 1000.0 + 15.0 * gauss();
-        while (firstStar < stars.size() && stars[firstStar].y < y - 12)
-            ++firstStar;
-        for (size_t k = firstStar; k < stars.size() && stars[k].y < y + 12; ++k) {
-            const Star& s = stars[k];
-            const double dy = y - s.y;
-            const int x0 = std::max(0, static_cast<int>(s.x - 6 * s.sigma));
-            const int x1 = std::min(W - 1, static_cast<int>(s.x + 6 * s.sigma));
-            for (int x = x0; x <= x1; ++x) {
-                const double dx = x - s.x;
-                row[static_cast<size_t>(x)] += s.peak * std::exp(-(dx * dx + dy * dy) / (2 * s.sigma * s.sigma));
-            }
+    std::vector<uint16_t> rows;
+    std::vector<uint8_t> bytes;
+    for (int y0 = 0; y0 < H; y0 += 256) {
+        const int y1 = std::min(H, y0 + 256);
+        kf::RenderSampleRows(g, stars, object, y0, y1, rows);
+        // Little-endian, as the SBIG file stores its pixels.
+        bytes.resize(rows.size() * 2);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            bytes[2 * i] = static_cast<uint8_t>(rows[i] & 0xFF);
+            bytes[2 * i + 1] = static_cast<uint8_t>(rows[i] >> 8);
         }
-        for (int x = 0; x < W; ++x) {
-            const double v = std::clamp(std::round(row[static_cast<size_t>(x)]), 0.0, 65535.0);
-            const auto u = static_cast<uint16_t>(v);
-            // Little-endian, as the SBIG file stores its pixels.
-            const uint8_t le[2] = {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
-            std::memcpy(&bytes[static_cast<size_t>(x)], le, 2);
-        }
-        const int64_t offset = TFileInfo::SbigHeaderSize + static_cast<int64_t>(y) * W * 2;
-        if (!file.WriteExactAt(offset, bytes.data(), bytes.size() * 2))
+        const int64_t offset = TFileInfo::SbigHeaderSize + static_cast<int64_t>(y0) * W * 2;
+        if (!file.WriteExactAt(offset, bytes.data(), bytes.size()))
             return Fail("cannot write the pixels");
     }
     file.Close();

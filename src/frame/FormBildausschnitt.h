@@ -170,7 +170,20 @@ public:
     void CalculateTestValuesCCD1Click();
 
     // --- Catalogue reference stars and stars by number (CatalogueCommands.cpp) ---
-    // (members of this group)
+    void AddallGSCStarsasReferenceStars1Click();
+    void AddUSNOStarsasReferenceStars1Click();
+    // Star Nr of the loaded GSC region: -1 end of region, 0 skipped, 1 measured.
+    int MesureGSCStar(int Nr);
+    // The i-th USNO-A star read: 0 skipped, 1 measured.
+    int MesureUSNOStar(int i);
+    // r: line within the loaded band, x: column.
+    void MesureCatalogStar(const std::string& name, long double r, long double x);
+    void AddallGSCStars1Click();
+    void AddReferenceStarGSCNr1Click();
+    void FindGSCStar1Click();
+    void Test1Click();
+    // The typed GSC star as a reference star at the measured X (column), Y (image line), intensity I.
+    void AddGSCReferenceStarAt(long double X, long double Y, long double I);
 
     // --- Settings, reference-star files and list commands (SettingsCommands.cpp) ---
     void Settings1Click();

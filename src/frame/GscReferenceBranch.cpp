@@ -2,4 +2,7 @@
 // number the user types. Filled in with the catalogue commands.
 #include "frame/FormBildausschnitt.h"
 
-void TFormBildausschnitt::MessureAndAddGSCRefStar(long double, long double, long double) {}
+void TFormBildausschnitt::MessureAndAddGSCRefStar(long double X, long double Y, long double I)
+{
+    AddGSCReferenceStarAt(X, Y, I);
+}

@@ -1,0 +1,180 @@
+// "Add all GSC Stars as Reference Stars" on a drift scan of 1024 x 8000 pixels
+// with 2000 catalogue stars: the command's work (regions of the field, region
+// files read from the cache, prediction of every star's pixel, centroid, add,
+// then the plate solution) against measuring the same 2000 positions with
+// TMesureStars alone, in the same run on the same pixels.
+// Prints the ratio of the mean times, command / measuring (target: at most 1.5).
+#include "astrometry/CatalogueReference.h"
+#include "astrometry/Foto.h"
+#include "astrometry/HandMeasure.h"
+#include "astrometry/OneStar.h"
+#include "astrometry/SettAstromVar.h"
+#include "catalogues/AcessTycho.h"
+#include "catalogues/GSCStar2.h"
+#include "catalogues/IndexGSC.h"
+#include "catalogues/SearchGSC_ASC_Files.h"
+#include "measure/MesureStars.h"
+#include "platform/Paths.h"
+
+#include "../tests/support/SampleSky.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace {
+
+struct Field {
+    kf::SampleGeometry g;
+    std::vector<kf::SampleStar> stars;
+    std::vector<uint16_t> pixels;
+    TOneStar model;
+    TSettAstromVar settings;
+    std::vector<std::pair<int, int>> positions; // predicted column and line of each star
+
+    Field()
+    {
+        const std::string home = std::filesystem::temp_directory_path().string() + "/kestrava-bench-catalogue";
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home + "/GSC");
+        ::setenv("KESTRAVA_HOME", home.c_str(), 1);
+        kp::ResetProgramFolder();
+        stars = kf::SampleStars(g, 2000, 10.5, 15.9, 7);
+        for (kf::SampleStar& s : stars)
+            s.posError = 0.3;
+        kf::WriteBytes(home + "/GSC/index1.dat", kf::IndexBytes(kf::SyntheticRegions()));
+        for (int n : kf::SampleRegions(stars)) {
+            const std::string file = kf::RegionFile(kf::SampleRegionRows(stars, n), n);
+            std::string name = std::to_string(n);
+            name.insert(0, 4 - name.size(), '0');
+            kf::WriteBytes(home + "/GSC/" + name + ".gsc", file);
+            kf::WriteBytes(home + "/GSC/" + name + ".gsa", file);
+        }
+        kf::RenderSampleRows(g, stars, kf::SampleMovingObject(g), 0, g.Height, pixels);
+
+        model.Init();
+        model.SetCameraValues(g.SecondsPerLine, g.FocalLengthInches, g.PixelSize, g.PixelSize, g.Width, g.Height);
+        model.SetRefStar(g.Width * 0.5L, g.Height * 0.5L, g.RA0, g.Dec0);
+        settings.MinMagGSC = 9;
+        settings.MaxMagGSC = 16;
+        settings.MaxPosError = 0.4L;
+        settings.FirstLineImage = 0;
+        settings.KindOfFit = 1;
+        settings.MaxNumberRefStars = 10000;
+        settings.UseGSC_ACT = 1;
+        settings.ReadGSC = 1;
+        settings.ReadTycho = 0;
+        for (const kf::SampleStar& s : stars) {
+            long double x = 0, y = 0;
+            if (model.SkyToPixel(x, y, s.ra, s.dec) == 1 && x >= 8 && x <= g.Width - 8 && y >= 18 &&
+                y <= g.Height - 18)
+                positions.emplace_back(static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+    TShownBand Band() const
+    {
+        TShownBand b;
+        b.Pixels = pixels.data();
+        b.Width = g.Width;
+        b.Rows = g.Height;
+        b.FirstLine = 0;
+        b.LoadedPixels = static_cast<int64_t>(pixels.size());
+        b.Background = 1000;
+        return b;
+    }
+};
+
+Field& TheField()
+{
+    static Field f;
+    return f;
+}
+
+void BM_AddAllGSCStars(benchmark::State& state)
+{
+    Field& f = TheField();
+    int added = 0;
+    for (auto _ : state) {
+        TFoto foto;
+        foto.SetPlateParameters(f.g.PixelSize, f.g.PixelSize, 0, 1, f.g.RA0, f.g.Dec0, f.g.Width, f.g.Height);
+        TMesureStars m;
+        TIndexGSC index;
+        GSCStar2 reader;
+        TSearchGSC_ASC_Files search;
+        TAcessTycho tycho;
+        TCatalogueBand band;
+        band.FirstLine = [] { return 0; };
+        band.Load = [](int) {};
+        band.Prepare = [&] { PrepareMeasurer(m, f.settings, f.Band()); };
+        band.AreaHeight = f.g.Height;
+        foto.Stars->MaxNumberRefStars = f.settings.MaxNumberRefStars;
+        m.Clear();
+        m.PreCentre = 1;
+        m.IsReference = 1;
+        band.Prepare();
+        TCatalogueReferenceStars run(foto, m, f.model, f.settings, f.g.Height, band);
+        std::string errors;
+        run.AddAllGSCStars(index, reader, search, tycho, {}, errors);
+        foto.AddCenter();
+        if (SolveCataloguePlate(foto, m, f.settings) != 1)
+            state.SkipWithError("no solution");
+        added = run.Added;
+    }
+    state.counters["stars"] = added;
+}
+
+void BM_TMesureStarsAlone(benchmark::State& state)
+{
+    Field& f = TheField();
+    int found = 0;
+    for (auto _ : state) {
+        TMesureStars m;
+        PrepareMeasurer(m, f.settings, f.Band());
+        m.PreCentre = 1;
+        m.IsReference = 1;
+        m.CountBatch = 1;
+        found = 0;
+        long double X, Y, I;
+        for (const auto& [x, y] : f.positions)
+            found += m.Mesure(x, y, X, Y, I);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["stars"] = found;
+}
+
+BENCHMARK(BM_AddAllGSCStars)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_TMesureStarsAlone)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    TheField();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.times.find("BM_AddAllGSCStars"), peer = reporter.times.find("BM_TMesureStarsAlone");
+    if (ours != reporter.times.end() && peer != reporter.times.end() && peer->second > 0) {
+        const double ratio = ours->second / peer->second;
+        std::cout << "catalogue_stars: command / measuring = " << ratio
+                  << " (target <= 1.5): " << (ratio <= 1.5 ? "met" : "NOT met") << "\n";
+    }
+    std::filesystem::remove_all(kp::ProgramFolder());
+    benchmark::Shutdown();
+    return 0;
+}
