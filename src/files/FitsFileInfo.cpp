@@ -19,7 +19,8 @@ const char* const NumericKeys[] = {
     "EXPOSURE", "SNAPSHOT", "EACHSNAP", "PIXWIDTH", "PIXHEIGH", "RESMODE",  "CCD-TEMP", "RESPONSE",
     "GAIN",     "FOCALLEN", "APERTURE", "BACKGRND", "RANGE",    "PEDESTAL", "TRAKTIME", "DATAMAX",
     "SHIFTIME", "DECLINAT", "RIGHTACE", "CCDHEIGH", "RAMPSTAR", "RAMPEND",  "CRVAL1",   "CRVAL2",
-    "CRPIX1",   "CRPIX2",   "CDELT1",   "CDELT2",   "CROTA1",   "CROTA2",   "EQUINOX"};
+    "CRPIX1",   "CRPIX2",   "CDELT1",   "CDELT2",   "CROTA1",   "CROTA2",   "EQUINOX",  "PC1_1",
+    "PC1_2",    "PC2_1",    "PC2_2"};
 
 const char* const StringKeys[] = {"OBJECT",   "DATE",     "DATE-OBS", "TIME-OBS", "ORIGIN",   "INSTRUME",
                                   "TELESCOP", "OBSERVER", "EXPSTATE", "FILTER",   "KINDIMG",  "DRIFTSCN",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -143,14 +144,22 @@ TEST_F(FitsMapping, SetPositionWritesTheDriftScanCoordinates)
     const kp::TStringList& kv = fi.FitsHeader->KeyValues;
     EXPECT_EQ(kv.Values("CTYPE1"), "RA---CAR");
     EXPECT_EQ(kv.Values("CRVAL1"), "120.000");
-    EXPECT_EQ(kv.Values("CRVAL2"), "30.00");
-    EXPECT_EQ(kv.Values("CROTA1"), "90.00");
-    EXPECT_EQ(kv.Values("CROTA2"), "90.00");
+    EXPECT_EQ(kv.Values("CRVAL2"), "0.00");
+    EXPECT_EQ(kv.IndexOfName("CROTA1"), -1);
+    EXPECT_EQ(kv.IndexOfName("CROTA2"), -1);
+    EXPECT_EQ(kv.Values("PC1_1") + " " + kv.Values("PC1_2") + " " + kv.Values("PC2_1") + " " + kv.Values("PC2_2"),
+              "0.00 1.00 1.00 0.00");
     EXPECT_EQ(kv.Values("EQUINOX"), "2000.0000");
     EXPECT_EQ(kv.Values("OBJCTRA"), " 8  0  0.000 ");
     EXPECT_EQ(kv.Values("OBJCTDEC"), "30  0  0.000 ");
-    // 0.17140030555676 s / 3600 x 15.04108444" x cos 30 degrees, by hand.
-    EXPECT_EQ(kv.Values("CDELT1"), "0.0006201815928396");
+    // 0.17140030555676 s / 3600 x 15.04108444", by hand: right ascension per line.
+    EXPECT_EQ(kv.Values("CDELT1"), "0.0007161240191447");
+    // The centre (382.5, 1432.5 from 0) holds the centre position; declination 0
+    // lies 30 degrees of columns away.
+    const long double chord = -std::atan(0.009L / 2032 * 382.5L) / 382.5L * 180 / M_PI;
+    EXPECT_NEAR(std::stold(kv.Values("CDELT2")), chord, 1e-15);
+    EXPECT_NEAR(std::stold(kv.Values("CRPIX1")), 383.5L - 30 / chord, 1e-9);
+    EXPECT_EQ(kv.Values("CRPIX2"), "1433.500000");
 
     // Mirrored parts carry no coordinates.
     fi.MirroredFlag = 1;
