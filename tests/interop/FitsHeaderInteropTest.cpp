@@ -32,7 +32,7 @@ void ExpectVerified(const std::string& path)
 
 // astropy's view of a file: KEY=value lines (str of the value), COMMENT and
 // HISTORY lines in order, the data as uint16 numbers, and for a header with
-// CTYPE1 the world position of the reference pixel.
+// CTYPE1 the world position of the centre pixel (NAXIS x 0.5 from 0).
 const char* const AstropyDump = R"PY(
 import sys
 from astropy.io import fits
@@ -51,7 +51,7 @@ with fits.open(sys.argv[1]) as h:
     if 'CTYPE1' in hdr:
         from astropy.wcs import WCS
         w = WCS(hdr)
-        ra, dec = w.wcs_pix2world([[hdr['CRPIX1'], hdr['CRPIX2']]], 1)[0]
+        ra, dec = w.wcs_pix2world([[hdr['NAXIS1'] * 0.5, hdr['NAXIS2'] * 0.5]], 0)[0]
         print('WORLD=%.9f %.9f' % (ra, dec))
 )PY";
 
@@ -172,7 +172,7 @@ TEST_F(FitsInterop, HeadersWeWritePassTheValidators)
     EXPECT_EQ(f.Values("CCD-TEMP"), "-20.5");
     EXPECT_EQ(f.Values("CTYPE1"), "RA---CAR");
     EXPECT_EQ(f.Values("CRVAL1"), "278.11719");
-    EXPECT_EQ(f.Values("CROTA2"), "90.0");
+    EXPECT_EQ(f.IndexOfName("CROTA2"), -1);
     EXPECT_EQ(f.Values("WORLD"), "278.117190000 -12.500000000");
     EXPECT_EQ(f.Values("OBJCTRA"), "18 32 28.126");
     const std::vector<std::string> comments = Commentary(f, "COMMENT");
