@@ -812,12 +812,33 @@ void TFitsFileInfo::FitsToHost(uint16_t* buffer, int64_t lengthBytes) const
     const uint16_t b = Bzero != 0 ? OffsetWord() : 0;
     unsigned char* p = reinterpret_cast<unsigned char*>(buffer);
     const int64_t n = lengthBytes / 2;
+    if (SignedPixels()) {
+        // Below 0 is no value of this program's pixels: such a pixel is 0.
+        for (int64_t i = 0; i < n; ++i) {
+            uint16_t w;
+            std::memcpy(&w, p + 2 * i, 2);
+            w = ToBig(w);
+            w = (w & 0x8000) ? uint16_t(0) : w;
+            std::memcpy(p + 2 * i, &w, 2);
+        }
+        return;
+    }
     for (int64_t i = 0; i < n; ++i) {
         uint16_t w;
         std::memcpy(&w, p + 2 * i, 2);
         w = static_cast<uint16_t>(ToBig(w) + b);
         std::memcpy(p + 2 * i, &w, 2);
     }
+}
+
+int64_t TFitsFileInfo::CountNegative(const void* rows, int64_t lengthBytes)
+{
+    // The sign bit is the high bit of the first (big-endian) byte of a word.
+    const unsigned char* p = static_cast<const unsigned char*>(rows);
+    int64_t count = 0;
+    for (int64_t i = 0; i + 1 < lengthBytes; i += 2)
+        count += p[i] >> 7;
+    return count;
 }
 
 void TFitsFileInfo::HostToFits(uint16_t* buffer, int64_t lengthBytes) const
