@@ -208,6 +208,7 @@ void TBildN::CopyFrom(TBildN& bbild)
     FileInfo = bbild.FileInfo;
     GuideRefRA = bbild.GuideRefRA;
     GuideRefRow = bbild.GuideRefRow;
+    NegativesNotedFor = bbild.NegativesNotedFor;
     BandFirst = bbild.BandFirst;
     BandPixels = PixelCapacity > 0 ? std::min(bbild.BandPixels, PixelCapacity) : 0;
     FileIsOpen = 0;
@@ -313,6 +314,7 @@ int TBildN::ReadPixels(int64_t first, int64_t count)
         FileIsOpen = 1;
     }
     FileCloser closer{*this};
+    NoteNegativePixels();
 
     if (!Speicherz(count))
         return ReadNoMemory;
@@ -341,6 +343,29 @@ int TBildN::ReadPixels(int64_t first, int64_t count)
     if (failed || got < bytes)
         return ReadShort;
     return ReadOk;
+}
+
+void TBildN::NoteNegativePixels()
+{
+    const std::string& name = FileInfo.GetFileName();
+    if (!FileInfo.FitsHeader->SignedPixels() || NegativesNotedFor == name || !FileHandle.IsOpen())
+        return;
+    NegativesNotedFor = name;
+    const long double imageBytes = std::clamp<long double>(FileInfo.ImageBytes, 0, 9.0e18L);
+    const int64_t end = FileInfo.HeaderSize + static_cast<int64_t>(imageBytes);
+    std::vector<char> block(static_cast<size_t>(ChunkBytes));
+    int64_t below = 0;
+    for (int64_t at = FileInfo.HeaderSize; at < end;) {
+        const int64_t want = std::min<int64_t>(static_cast<int64_t>(block.size()), end - at);
+        const int64_t got = FileHandle.ReadAt(at, block.data(), static_cast<size_t>(want)) & ~int64_t(1);
+        if (got <= 0)
+            break;
+        below += TFitsFileInfo::CountNegative(block.data(), got);
+        at += got;
+    }
+    if (below > 0)
+        kp::ShowMessage(" " + kp::IntToStr(below) + " pixels of " + name +
+                        " are below 0 (signed 16-bit FITS data) and are taken as 0 ");
 }
 
 std::string TBildN::ReadFailureText(int status) const
@@ -396,6 +421,7 @@ bool OpenSource(TBildN& image, int width, int height, const std::string& target,
         kp::ShowMessage(ShortFileMessage(source));
         return false;
     }
+    image.NoteNegativePixels();
     return true;
 }
 

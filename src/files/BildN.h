@@ -16,7 +16,8 @@
 //     that were read and 0 behind them; BandPixels tells how many were read;
 //  3) a header without a usable size: ReadBadHeader, band all 0;
 //  4) no memory for the band: ReadNoMemory, nothing read.
-// No band read shows a message; the caller reports with ReadFailureText.
+// No band read shows a message; the caller reports with ReadFailureText. The
+// one exception is NoteNegativePixels below, once per file.
 //
 // Derived files are written to a temporary file in the target's folder and
 // renamed over the target at the end; on any failure the temporary file is
@@ -141,6 +142,12 @@ public:
     int ReadPixels(int64_t first, int64_t count);
     // The message for a failed band read, naming the file.
     std::string ReadFailureText(int status) const;
+    // A signed FITS file (BZERO 0) may hold pixels below 0, which read as 0:
+    // the first band read or derived file of such a file counts them and says
+    // how many, once per file. Needs the file open (FileHandle).
+    void NoteNegativePixels();
+    std::string NegativesNotedFor; // the file whose count was said
+
     // True when band pixel i holds a value read from the file.
     bool HasBandPixel(int64_t i) const { return i >= 0 && i < BandPixels; }
 

@@ -16,6 +16,8 @@ int TCxx::Clear()
     CRPIX1 = CRPIX2 = CRVAL1 = CRVAL2 = CDELT1 = CDELT2 = CROTA1 = CROTA2 = 0;
     XPixelSize = YPixelSize = SHIFTIME = FocalLength = RIGHTACE = DECLINAT = NAXIS2 = NAXIS1 = 0;
     Pi = 3.14159265358979L;
+    PC1_1 = PC2_2 = 1;
+    PC1_2 = PC2_1 = 0;
     return 0;
 }
 
@@ -77,25 +79,39 @@ long double TCxx::PixelToDegrees2(long double focalLength, long double pixelSize
 
 int TCxx::DriftToWcs()
 {
-    CDELT2 = PixelToDegrees2(FocalLength, XPixelSize);
+    // The drift model's declination runs as the arc tangent of the column
+    // offset from the centre; the straight line through the centre and both
+    // edges stays closest to it across the row.
+    const long double k = XPixelSize / (FocalLength * MmPerInch);
+    const long double half = NAXIS1 * 0.5L;
+    const long double reach = half >= 1 ? half : 1;
+    CDELT2 = -std::atan(k * reach) / reach * 180.0L / FullPi;
     // Only a positive line time describes the drift; 0 and the unset -999 fall
-    // back to the pixel height.
+    // back to the pixel height. In a plate carree on the equator the step is
+    // in right ascension itself, without the cosine of the declination.
     if (SHIFTIME > 0 && DECLINAT < 600)
-        CDELT1 = ShiftTimeToDegrees(SHIFTIME, DECLINAT);
+        CDELT1 = ShiftTimeToDegrees(SHIFTIME, 0);
     else
-        CDELT1 = PixelToDegrees(FocalLength, YPixelSize);
-    CRPIX1 = NAXIS1 * 0.5L;
-    CRPIX2 = NAXIS2 * 0.5L;
+        CDELT1 = PixelToDegrees(FocalLength, YPixelSize) / std::cos(DECLINAT * FullPi / 180.0L);
     CRVAL1 = RIGHTACE;
-    CRVAL2 = DECLINAT;
+    CRVAL2 = 0;
+    // The centre pixel (NAXIS * 0.5 counted from 0) holds the centre position;
+    // the reference pixel is the column where the declination would be 0.
+    CRPIX1 = half + 1 - DECLINAT / CDELT2;
+    CRPIX2 = NAXIS2 * 0.5L + 1;
     CTYPE1 = "RA---CAR";
     CTYPE2 = "DEC--CAR";
     CROTA1 = 90;
     CROTA2 = 90;
+    PC1_1 = 0;
+    PC1_2 = 1;
+    PC2_1 = 1;
+    PC2_2 = 0;
 
     const bool positionSet = RIGHTACE < 740 && RIGHTACE > -740 && DECLINAT >= -90 && DECLINAT <= 90;
     const bool opticsSet = FocalLength > 0 && XPixelSize > 0 && (SHIFTIME > 0 || YPixelSize > 0);
-    const bool finite = std::isfinite(CDELT1) && std::isfinite(CDELT2) && CDELT1 != 0 && CDELT2 != 0;
+    const bool finite = std::isfinite(CDELT1) && std::isfinite(CDELT2) && std::isfinite(CRPIX1) && CDELT1 != 0 &&
+                        CDELT2 != 0;
     return positionSet && opticsSet && finite ? 0 : -1;
 }
 
@@ -103,6 +119,14 @@ int TCxx::WcsToDrift()
 {
     // The line time is derived at the declination of the reference pixel: the
     // DECLINAT held here may be left from an earlier image.
+    if (AxesExchanged()) {
+        // Linear in both axes, the reference pixel counted from 1.
+        if (SHIFTIME == 0 && std::isfinite(CDELT1))
+            SHIFTIME = CDELT1 * 3600.0L / SiderealRate;
+        DECLINAT = CRVAL2 + CDELT2 * (NAXIS1 * 0.5L + 1 - CRPIX1);
+        RIGHTACE = CRVAL1 + CDELT1 * (NAXIS2 * 0.5L + 1 - CRPIX2);
+        return 0;
+    }
     if (SHIFTIME == 0) {
         const long double c = std::cos(CRVAL2 * FullPi / 180.0L);
         const long double s = CDELT1 * 3600.0L / SiderealRate / c;

@@ -25,6 +25,17 @@ bool IsSbigCamera(const std::string& type)
 
 bool LettersWanted(const std::string& kind) { return kind != "Standard" && kind != "SubArray"; }
 
+// The PC cards of a header are the exchange of the axes this program writes.
+bool OwnAxesMatrix(const kp::TStringList& kv)
+{
+    long double v[4];
+    const char* const keys[] = {"PC1_1", "PC1_2", "PC2_1", "PC2_2"};
+    for (int i = 0; i < 4; ++i)
+        if (!kp::TryStrToFloat(kp::Trim(kv.Values(keys[i])), v[i]))
+            return false;
+    return v[0] == 0 && v[1] == 1 && v[2] == 1 && v[3] == 0;
+}
+
 // A FITS real: the number routines' grammar, with a FITS 'D' exponent allowed.
 long double Real(const std::string& text)
 {
@@ -186,21 +197,20 @@ void TFileInfo::SbigToFitsInfo()
     Wcs->SetCameraValues(GetXPixelSize(), GetYPixelSize(), GetFocalLength(), GetHeight(), GetWidth());
     Wcs->SetDriftValues(GetShiftime(), ra, dec);
     const bool computable = Wcs->DriftToWcs() == 0;
-    // The header's own rotation when it has one, else the drift-scan 90 degrees.
-    if (!kp::Trim(FitsItems.Values("CROTA1")).empty())
-        Wcs->CROTA1 = GetCrota1();
-    if (!kp::Trim(FitsItems.Values("CROTA2")).empty())
-        Wcs->CROTA2 = GetCrota2();
-    // A plate solution of another program stays as it is.
+    // A plate solution of another program stays as it is; the matrix this
+    // program writes is its own.
     bool foreignWcs = false;
     if (kept) {
         const int c = kv.IndexOfName("CTYPE1");
         foreignWcs = c >= 0 && kp::Trim(kv.ValueFromIndex(c)).rfind("RA---CAR", 0) != 0;
-        for (const char* m : {"CD1_1", "CD1_2", "CD2_1", "CD2_2", "PC1_1", "PC1_2", "PC2_1", "PC2_2"})
+        for (const char* m : {"CD1_1", "CD1_2", "CD2_1", "CD2_2"})
             foreignWcs = foreignWcs || kv.IndexOfName(m) >= 0;
+        const bool anyPc = kv.IndexOfName("PC1_1") >= 0 || kv.IndexOfName("PC1_2") >= 0 ||
+                           kv.IndexOfName("PC2_1") >= 0 || kv.IndexOfName("PC2_2") >= 0;
+        foreignWcs = foreignWcs || (anyPc && !OwnAxesMatrix(kv));
     }
-    const char* const wcsKeys[] = {"CTYPE1", "CTYPE2", "CRVAL1", "CRVAL2", "CRPIX1",
-                                   "CRPIX2", "CDELT1", "CDELT2", "CROTA1", "CROTA2"};
+    const char* const wcsKeys[] = {"CTYPE1", "CTYPE2", "CRVAL1", "CRVAL2", "CRPIX1", "CRPIX2", "CDELT1",
+                                   "CDELT2", "PC1_1",  "PC1_2",  "PC2_1",  "PC2_2",  "CROTA1", "CROTA2"};
     if (foreignWcs) {
         // nothing
     } else if (MirroredFlag || !computable) {
@@ -217,8 +227,14 @@ void TFileInfo::SbigToFitsInfo()
         set("CRPIX2", FloatToFitsString(Wcs->CRPIX2));
         set("CDELT1", FloatToFitsString(Wcs->CDELT1));
         set("CDELT2", FloatToFitsString(Wcs->CDELT2));
-        set("CROTA1", FloatToFitsString(Wcs->CROTA1));
-        set("CROTA2", FloatToFitsString(Wcs->CROTA2));
+        set("PC1_1", FloatToFitsString(Wcs->PC1_1));
+        set("PC1_2", FloatToFitsString(Wcs->PC1_2));
+        set("PC2_1", FloatToFitsString(Wcs->PC2_1));
+        set("PC2_2", FloatToFitsString(Wcs->PC2_2));
+        // The matrix holds the orientation; a rotation beside it would be a
+        // second, contradicting one.
+        DeleteFitsItem("CROTA1");
+        DeleteFitsItem("CROTA2");
         set("EQUINOX", FloatToFitsString(2000));
     }
     if (ra >= 740)
@@ -347,9 +363,19 @@ void TFileInfo::FitsToSbigInfo()
     Wcs->Clear();
     Wcs->SetCameraValues(GetXPixelSize(), GetYPixelSize(), GetFocalLength(), GetHeight(), GetWidth());
     Wcs->SetWcsValues(ctype1, ctype2, crval1, crval2, crpix1, crpix2, cdelt1, cdelt2, GetCrota1(), GetCrota2());
+    if (OwnAxesMatrix(kv)) {
+        Wcs->PC1_1 = Wcs->PC2_2 = 0;
+        Wcs->PC1_2 = Wcs->PC2_1 = 1;
+    }
     Wcs->WcsToDrift();
-    SetRightAscension(static_cast<double>(Wcs->RIGHTACE));
-    SetDeclination(static_cast<double>(Wcs->DECLINAT));
+    // The program's own keywords hold the drift values; the standard cards are
+    // derived from them and only stand in where a keyword is missing or unset.
+    const double ownRa = GetRightAscension();
+    const double ownDec = GetDeclination();
+    if (kv.IndexOfName("RIGHTACE") < 0 || !(ownRa < 740 && ownRa > -740))
+        SetRightAscension(static_cast<double>(Wcs->RIGHTACE));
+    if (kv.IndexOfName("DECLINAT") < 0 || !(ownDec >= -90 && ownDec <= 90))
+        SetDeclination(static_cast<double>(Wcs->DECLINAT));
     if (GetSecondsPerLine() == -999)
         SetSecondsPerLine(static_cast<double>(Wcs->SHIFTIME));
 

@@ -19,7 +19,8 @@ const char* const NumericKeys[] = {
     "EXPOSURE", "SNAPSHOT", "EACHSNAP", "PIXWIDTH", "PIXHEIGH", "RESMODE",  "CCD-TEMP", "RESPONSE",
     "GAIN",     "FOCALLEN", "APERTURE", "BACKGRND", "RANGE",    "PEDESTAL", "TRAKTIME", "DATAMAX",
     "SHIFTIME", "DECLINAT", "RIGHTACE", "CCDHEIGH", "RAMPSTAR", "RAMPEND",  "CRVAL1",   "CRVAL2",
-    "CRPIX1",   "CRPIX2",   "CDELT1",   "CDELT2",   "CROTA1",   "CROTA2",   "EQUINOX"};
+    "CRPIX1",   "CRPIX2",   "CDELT1",   "CDELT2",   "CROTA1",   "CROTA2",   "EQUINOX",  "PC1_1",
+    "PC1_2",    "PC2_1",    "PC2_2"};
 
 const char* const StringKeys[] = {"OBJECT",   "DATE",     "DATE-OBS", "TIME-OBS", "ORIGIN",   "INSTRUME",
                                   "TELESCOP", "OBSERVER", "EXPSTATE", "FILTER",   "KINDIMG",  "DRIFTSCN",
@@ -811,12 +812,33 @@ void TFitsFileInfo::FitsToHost(uint16_t* buffer, int64_t lengthBytes) const
     const uint16_t b = Bzero != 0 ? OffsetWord() : 0;
     unsigned char* p = reinterpret_cast<unsigned char*>(buffer);
     const int64_t n = lengthBytes / 2;
+    if (SignedPixels()) {
+        // Below 0 is no value of this program's pixels: such a pixel is 0.
+        for (int64_t i = 0; i < n; ++i) {
+            uint16_t w;
+            std::memcpy(&w, p + 2 * i, 2);
+            w = ToBig(w);
+            w = (w & 0x8000) ? uint16_t(0) : w;
+            std::memcpy(p + 2 * i, &w, 2);
+        }
+        return;
+    }
     for (int64_t i = 0; i < n; ++i) {
         uint16_t w;
         std::memcpy(&w, p + 2 * i, 2);
         w = static_cast<uint16_t>(ToBig(w) + b);
         std::memcpy(p + 2 * i, &w, 2);
     }
+}
+
+int64_t TFitsFileInfo::CountNegative(const void* rows, int64_t lengthBytes)
+{
+    // The sign bit is the high bit of the first (big-endian) byte of a word.
+    const unsigned char* p = static_cast<const unsigned char*>(rows);
+    int64_t count = 0;
+    for (int64_t i = 0; i + 1 < lengthBytes; i += 2)
+        count += p[i] >> 7;
+    return count;
 }
 
 void TFitsFileInfo::HostToFits(uint16_t* buffer, int64_t lengthBytes) const

@@ -56,9 +56,16 @@ public:
     // Pixel rows, in place; lengthBytes / 2 words are converted, an odd last
     // byte stays. FITS form: big-endian, value - BZERO; host form: unsigned
     // 16-bit in host order.
+    // Signed data (BZERO 0) below 0 becomes 0.
     void FitsToHost(uint16_t* buffer, int64_t lengthBytes) const; // only when FitsDataFlag is set
     void HostToFits(uint16_t* buffer, int64_t lengthBytes) const;
     void HostToFitsIfClear(uint16_t* buffer, int64_t lengthBytes) const; // only when FitsDataFlag is clear
+
+    // The file's pixels are signed 16-bit values (BZERO 0 or none): values
+    // below 0 can occur, and the host form holds them as 0.
+    bool SignedPixels() const { return FitsDataFlag && Bzero == 0; }
+    // Words below 0 among rows in FITS form (signed data).
+    static int64_t CountNegative(const void* rows, int64_t lengthBytes);
 
     int GetHeaderSize() const { return HeaderSize; }
     // The bytes the current lists need as a header: whole blocks, at least two.

@@ -36,6 +36,20 @@ __attribute__((target("avx2"))) void SwapAddAvx2(uint16_t* w, int64_t n, uint16_
     done = i;
 }
 
+// Signed rows: the swap, then every word with its sign bit set is 0.
+__attribute__((target("avx2"))) void SwapClampAvx2(uint16_t* w, int64_t n, int64_t& done)
+{
+    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                           9, 8, 11, 10, 13, 12, 15, 14);
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i x = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i)), order);
+        x = _mm256_andnot_si256(_mm256_srai_epi16(x, 15), x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), x);
+    }
+    done = i;
+}
+
 __attribute__((target("avx2"))) void CorrectRowAvx2(uint16_t* row, const uint16_t* dark, const TFlatFactors* flat,
                                                     int width, int& done)
 {
@@ -79,21 +93,27 @@ void RowsToHost(const TFitsFileInfo& header, uint16_t* words, int64_t bytes)
     if (bytes < 2)
         return;
     // Learn the map from the header's own conversion: swapping the two bytes
-    // and adding B sends 0x0000 to B and 0x0100 to 1 + B.
-    uint16_t probe[2] = {0x0000, 0x0100};
+    // and adding B sends 0x0000 to B, 0x0100 to 1 + B and 0x0080 to
+    // 0x8000 + B; signed rows send 0x0080 (below 0) to 0 instead.
+    uint16_t probe[3] = {0x0000, 0x0100, 0x0080};
     header.FitsToHost(probe, sizeof probe);
-    if (probe[0] == 0x0000 && probe[1] == 0x0100)
+    if (probe[0] == 0x0000 && probe[1] == 0x0100 && probe[2] == 0x0080)
         return;
     const uint16_t b = probe[0];
-    if (probe[1] != static_cast<uint16_t>(1 + b)) {
+    const bool clamp = b == 0 && probe[1] == 1 && probe[2] == 0;
+    if (probe[1] != static_cast<uint16_t>(1 + b) || (!clamp && probe[2] != static_cast<uint16_t>(0x8000 + b))) {
         header.FitsToHost(words, bytes);
         return;
     }
     const int64_t n = bytes / 2;
     int64_t i = 0;
 #if KESTRAVA_AVX2
-    if (HasAvx2())
-        SwapAddAvx2(words, n, b, i);
+    if (HasAvx2()) {
+        if (clamp)
+            SwapClampAvx2(words, n, i);
+        else
+            SwapAddAvx2(words, n, b, i);
+    }
 #endif
     if (i < n)
         header.FitsToHost(words + i, 2 * (n - i));

@@ -150,6 +150,67 @@ TEST(BildN, FitsBandHoldsHostValues)
     EXPECT_EQ(b.Pixels[5], 0);
 }
 
+// Signed 16-bit data (no BZERO): a pixel below 0 is 0 in the band and in
+// every file written from it, and the count is said once per file. The width
+// takes the rows through the wide loop and its tail.
+TEST(BildN, SignedFitsPixelsBelowZeroAreZeroAndSaidOnce)
+{
+    kp::ScopedScriptedDialogs dlg;
+    kt::TempDir dir;
+    constexpr int W = 37, H = 9;
+    std::string h;
+    for (const std::string& c : {std::string("SIMPLE  =                    T"),
+                                 std::string("BITPIX  =                   16"),
+                                 std::string("NAXIS   =                    2"),
+                                 std::string("NAXIS1  =                   37"),
+                                 std::string("NAXIS2  =                    9"),
+                                 std::string("DATE-OBS= '2002-07-30T21:15:00'"), std::string("END")})
+        h += fixture::Card(c);
+    h.resize(2880, ' ');
+    std::vector<uint16_t> want;
+    int below = 0;
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+            const int v = (r == 4 && c == 5) ? -32768 : fixture::PatternValue(r, c) % 30000 - 2000;
+            below += v < 0;
+            want.push_back(static_cast<uint16_t>(std::max(v, 0)));
+            const uint16_t raw = static_cast<uint16_t>(v);
+            h += static_cast<char>(raw >> 8);
+            h += static_cast<char>(raw & 0xFF);
+        }
+    h.resize((h.size() + 2879) / 2880 * 2880, '\0');
+    const std::string name = dir.file("signed.fits");
+    kt::WriteFile(name, h);
+    ASSERT_GT(below, 10);
+    const std::vector<std::string> said = {" " + std::to_string(below) + " pixels of " + name +
+                                           " are below 0 (signed 16-bit FITS data) and are taken as 0 "};
+
+    TBildN b;
+    fixture::Open(b, name);
+    ASSERT_EQ(b.ReadPixels(0, W * H), TBildN::ReadOk);
+    EXPECT_EQ(std::vector<uint16_t>(b.Pixels.begin(), b.Pixels.begin() + W * H), want);
+    ASSERT_EQ(b.ReadPixels(W, 2 * W), TBildN::ReadOk);
+    EXPECT_EQ(std::vector<uint16_t>(b.Pixels.begin(), b.Pixels.begin() + 2 * W), fixture::Sub(want, W, 0, 1, W, 3));
+    ASSERT_EQ(b.WritePartOfImage(2, 5, dir.file("part.fit")), 0);
+    ASSERT_EQ(b.WritePartOfImageRect(TRect(3, 1, 30, 8), dir.file("rect.st7")), 0);
+    EXPECT_EQ(dlg.Messages(), said);
+    EXPECT_EQ(fixture::AllPixels(dir.file("part.fit")), fixture::Sub(want, W, 0, 2, W, 7));
+    EXPECT_EQ(fixture::AllPixels(dir.file("rect.st7")), fixture::Sub(want, W, 3, 1, 30, 8));
+    // The part holds the program's unsigned values.
+    TFileInfo part;
+    ASSERT_EQ(part.ReadFileInfo(dir.file("part.fit")), 0);
+    EXPECT_EQ(part.FitsHeader->Bzero, 32768);
+
+    // A part written first says it as well, once.
+    dlg.Reset();
+    TBildN first;
+    fixture::Open(first, name);
+    ASSERT_EQ(first.WritePartOfImage(0, H, dir.file("whole.fit")), 0);
+    ASSERT_EQ(first.ReadPixels(0, W * H), TBildN::ReadOk);
+    EXPECT_EQ(dlg.Messages(), said);
+    EXPECT_EQ(fixture::AllPixels(dir.file("whole.fit")), want);
+}
+
 TEST_F(BildNTest, CopyClosesTheSourceAndKeepsItsOwnLastWritten)
 {
     ASSERT_EQ(image.ReadPixels(W, 2 * W), TBildN::ReadOk);

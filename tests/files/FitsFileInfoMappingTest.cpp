@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -143,14 +144,22 @@ TEST_F(FitsMapping, SetPositionWritesTheDriftScanCoordinates)
     const kp::TStringList& kv = fi.FitsHeader->KeyValues;
     EXPECT_EQ(kv.Values("CTYPE1"), "RA---CAR");
     EXPECT_EQ(kv.Values("CRVAL1"), "120.000");
-    EXPECT_EQ(kv.Values("CRVAL2"), "30.00");
-    EXPECT_EQ(kv.Values("CROTA1"), "90.00");
-    EXPECT_EQ(kv.Values("CROTA2"), "90.00");
+    EXPECT_EQ(kv.Values("CRVAL2"), "0.00");
+    EXPECT_EQ(kv.IndexOfName("CROTA1"), -1);
+    EXPECT_EQ(kv.IndexOfName("CROTA2"), -1);
+    EXPECT_EQ(kv.Values("PC1_1") + " " + kv.Values("PC1_2") + " " + kv.Values("PC2_1") + " " + kv.Values("PC2_2"),
+              "0.00 1.00 1.00 0.00");
     EXPECT_EQ(kv.Values("EQUINOX"), "2000.0000");
     EXPECT_EQ(kv.Values("OBJCTRA"), " 8  0  0.000 ");
     EXPECT_EQ(kv.Values("OBJCTDEC"), "30  0  0.000 ");
-    // 0.17140030555676 s / 3600 x 15.04108444" x cos 30 degrees, by hand.
-    EXPECT_EQ(kv.Values("CDELT1"), "0.0006201815928396");
+    // 0.17140030555676 s / 3600 x 15.04108444", by hand: right ascension per line.
+    EXPECT_EQ(kv.Values("CDELT1"), "0.0007161240191447");
+    // The centre (382.5, 1432.5 from 0) holds the centre position; declination 0
+    // lies 30 degrees of columns away.
+    const long double chord = -std::atan(0.009L / 2032 * 382.5L) / 382.5L * 180 / M_PI;
+    EXPECT_NEAR(std::stold(kv.Values("CDELT2")), chord, 1e-15);
+    EXPECT_NEAR(std::stold(kv.Values("CRPIX1")), 383.5L - 30 / chord, 1e-9);
+    EXPECT_EQ(kv.Values("CRPIX2"), "1433.500000");
 
     // Mirrored parts carry no coordinates.
     fi.MirroredFlag = 1;
@@ -185,6 +194,61 @@ TEST_F(FitsMapping, MalformedDateLeavesTheDatesOut)
     EXPECT_EQ(fi.FitsHeader->KeyValues.IndexOfName("DATE-OBS"), -1);
     EXPECT_EQ(dialogs.Messages(),
               std::vector<std::string>{" Can not convert the Date ab/cd/ef , DATE and DATE-OBS are left out "});
+}
+
+// The drift values of every form of coordinates: the program's keywords where
+// they are (its earlier files among them), else the standard cards, read in
+// the earlier form or, with the exchanging matrix, in the one written now.
+TEST_F(FitsMapping, DriftValuesFromKeywordsOrCards)
+{
+    const std::vector<std::string> base = {"SIMPLE  =                    T", "BITPIX  =                   16",
+                                           "NAXIS   =                    2", "NAXIS1  =                    4",
+                                           "NAXIS2  =                    3", "BZERO   =                32768",
+                                           "DATE-OBS= '2002-07-30T21:15:00'", "PIXWIDTH=                0.009",
+                                           "FOCALLEN=                 80.0", "CTYPE1  = 'RA---CAR'",
+                                           "CTYPE2  = 'DEC--CAR'",            "CRVAL1  =                100.0",
+                                           "CDELT2  =              -0.0002"};
+    const std::vector<std::string> earlier = {"CRVAL2  =                 60.0", "CRPIX1  =                  2.0",
+                                              "CRPIX2  =                  1.5", "CDELT1  =    0.004178079011110",
+                                              "CROTA1  =                 90.0", "CROTA2  =                 90.0"};
+    const std::vector<std::string> keywords = {"DRIFTSCN= '+Y'", "SHIFTIME=                  2.0",
+                                               "DECLINAT=                 60.0", "RIGHTACE=                100.0"};
+    const long double offCentre = 60 + std::atan(std::tan(-0.0002L * M_PI / 180)) * 180 / M_PI;
+    struct Row {
+        const char* name;
+        std::vector<std::vector<std::string>> parts;
+        double ra, dec;
+    } rows[] = {
+        {"earlier file", {earlier, keywords}, 100, 60},
+        {"earlier file without SHIFTIME", {earlier, {"DRIFTSCN= '+Y'", "DECLINAT= 60.0", "RIGHTACE= 100.0"}}, 100, 60},
+        // Moved reference pixel: the keyword, not the cards, gives the centre.
+        {"keywords win", {{"CRPIX1  =                  1.0"}, earlier, keywords}, 100, 60},
+        {"foreign plate carree", {{"CRPIX1  =                  1.0"}, earlier}, 100, static_cast<double>(offCentre)},
+        {"written now, keywords stripped",
+         {{"CRVAL2  =                  0.0", "CRPIX1  =             300003.0", "CRPIX2  =                  2.5",
+           "CDELT1  =    0.008356158022222", "PC1_1   =                  0.0", "PC1_2   =                  1.0",
+           "PC2_1   =                  1.0", "PC2_2   =                  0.0"}},
+         100, 60},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> cards = base;
+        // A card given twice counts once: the first.
+        for (const auto& part : r.parts)
+            for (const std::string& c : part) {
+                bool seen = false;
+                for (const std::string& d : cards)
+                    seen = seen || d.substr(0, 8) == c.substr(0, 8);
+                if (!seen)
+                    cards.push_back(c);
+            }
+        TFileInfo fi;
+        ASSERT_EQ(fi.ReadFileInfo(Write("f.fits", Header(cards) + Data())), 0) << r.name;
+        EXPECT_NEAR(fi.GetRightAscension(), r.ra, 1e-9) << r.name;
+        EXPECT_NEAR(fi.GetDeclination(), r.dec, 1e-9) << r.name;
+        EXPECT_NEAR(fi.GetSecondsPerLine(), 2.0, 1e-9) << r.name;
+        EXPECT_EQ(fi.GetXPixelSize(), 0.009) << r.name;
+        EXPECT_EQ(fi.GetFocalLength(), 80) << r.name;
+    }
 }
 
 // Written as FITS and read back, the items return as they were: the comment
