@@ -564,8 +564,10 @@ void TFormBildausschnitt::SynchronImageList(int line)
         std::find(ImageList->begin(), ImageList->end(), this) != ImageList->end()) {
         const std::vector<TFormBildausschnitt*> windows = *ImageList;
         for (TFormBildausschnitt* v : windows) {
-            long double x = 0, y = 0;
-            if (!SyncTarget(SkyModel, v->SkyModel, line, x, y)) {
+            // This window keeps the line asked for: a round trip through its
+            // own model could land a hair above it and truncate a line back.
+            long double x = 0, y = line;
+            if (v != this && !SyncTarget(OneStar.get(), v->OneStar.get(), line, x, y)) {
                 // No position on the sky for this window: it stays where it is.
                 frame_->SyncReached = 0;
                 v->Label17->setVisible(false);

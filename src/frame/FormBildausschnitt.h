@@ -36,7 +36,6 @@ class TMesureStars;
 class TSearchGSC_ASC_Files;
 class TUData;
 class TOstraneForm;
-class TSkyModel;
 struct TSettAstromVar;
 class TUpDown;
 
@@ -115,8 +114,6 @@ public:
     Qt::KeyboardModifiers KeyShift;
     TRect CropRect;
     int RaDecFromRefStarCount = 0;
-    // The pixel-to-sky model synchronised scrolling uses; null: none yet.
-    TSkyModel* SkyModel = nullptr;
 
     // --- Measuring side: owned by the window, made at creation ---
     std::unique_ptr<TFoto> Foto;                 // plate solution

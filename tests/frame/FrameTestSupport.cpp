@@ -35,7 +35,8 @@ void Pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed, int rows)
+void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed, int rows,
+               const std::function<void(TFileInfo&)>& header)
 {
     TFileInfo fi;
     fi.SetWidth(W);
@@ -44,6 +45,8 @@ void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool
     fi.SetRange(512);
     if (compressed)
         fi.SetCompressed(true);
+    if (header)
+        header(fi);
     ASSERT_EQ(fi.WriteFileInfo(path, 1), 0) << path;
     kp::TFile f;
     ASSERT_TRUE(f.Open(path, kp::TFile::Mode::ReadWrite));

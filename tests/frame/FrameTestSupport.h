@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class TFileInfo;
 
 namespace ft {
 
@@ -26,8 +27,10 @@ void Pump(int ms);
 
 using PixelFn = std::function<uint16_t(int x, int y)>;
 // An SBIG ST-7 file of W x H pixels, header written by the program's own
-// writer. rows < H writes only that many rows (a truncated file).
-void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed = false, int rows = -1);
+// writer. rows < H writes only that many rows (a truncated file); header
+// changes the header items before it is written.
+void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed = false, int rows = -1,
+               const std::function<void(TFileInfo&)>& header = {});
 // A FITS file with the given BITPIX (values other than 16 are refused).
 void WriteFits(const std::string& path, int bitpix, int W, int H);
 
