@@ -213,13 +213,16 @@ public:
 
     int ImageWidth() const;
     int ImageHeight() const;
+    // False when creation could not reserve the band (the reason was shown):
+    // the window must not be shown.
+    bool Created() const { return created_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    bool FormCreate();
     void BuildPanel();
     void BuildMenus();
     // Reads the band at first; false (after the message) when nothing usable was read.
@@ -233,4 +236,5 @@ private:
     TGreyLut lut_;
     TPalette palette_{};
     bool tornDown_ = false;
+    bool created_ = false;
 };

@@ -347,16 +347,24 @@ TOstraneForm::OpenResult TOstraneForm::OpenOneFile(const std::string& path)
         kp::ShowMessage(loader.ReadFailureText(status));
         return OpenResult::Skipped;
     }
-    AddToHistory(path);
     ImageCounter += 1;
-    NewImageWindow(path);
+    if (!NewImageWindow(path)) {
+        ImageCounter -= 1;
+        return OpenResult::Skipped;
+    }
+    AddToHistory(path);
     UpdateWindowList();
     return OpenResult::Opened;
 }
 
-void TOstraneForm::NewImageWindow(const std::string& path)
+bool TOstraneForm::NewImageWindow(const std::string& path)
 {
     auto* w = new TFormBildausschnitt(this);
+    if (!w->Created()) {
+        // No band to show it in (the reserve has said why): no window.
+        delete w;
+        return false;
+    }
     w->setWindowTitle(kp::PathToQ(path) + "_Picture_" + QString::number(ImageCounter));
     if (FormSettAstrom)
         FormSettAstrom->SetImageCaption(kp::PathFromQ(w->windowTitle()));
@@ -367,6 +375,7 @@ void TOstraneForm::NewImageWindow(const std::string& path)
     MdiArea->addSubWindow(w);
     w->CreatedByFrame = 1;
     w->showMaximized();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -114,7 +114,7 @@ public:
 
     // --- Handlers ---
     void OpenImages();
-    void NewImageWindow(const std::string& path);
+    bool NewImageWindow(const std::string& path); // false: no window could be made
     void UpdateWindowList();
     void ShowWindowList1Click();
     void WindowListClick(QAction* entry);

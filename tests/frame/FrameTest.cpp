@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "files/BildN.h"
 #include "frame/FormBildausschnitt.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
@@ -228,6 +229,26 @@ TEST(Frame, UnreadableTruncatedAndRefusedFilesOpenNoWindow)
     EXPECT_EQ(f.frame->History, std::vector<std::string>{good});
     // Nothing was written to the refused files.
     EXPECT_EQ(kt::ReadFile(tiny), std::string(100, 'x'));
+}
+
+TEST(Frame, NoMemoryForTheBandOpensNoWindow)
+{
+    kt::TempDir dir;
+    const std::string good = dir.file("good.st7");
+    ft::WriteSbig(good, 3000, 4, Ramp); // its band needs more than a buffer holds at start
+    FrameFixture f;
+    f.dialogs.Reset();
+    TBildN::ReserveLimit = 1200000; // the file's own pixels fit, the band does not
+    f.Open({good});
+    TBildN::ReserveLimit = INT64_MAX;
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{" Can not allocate memory in Speicherz(long int Bildgr), "
+                                                             "klassenN , save all, exit program "});
+    EXPECT_TRUE(f.Windows().empty());
+    EXPECT_TRUE(f.frame->OpenWindows.empty());
+    EXPECT_TRUE(f.frame->History.empty());
+    f.Open({good});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    EXPECT_EQ(Caption(f.Windows()[0]), good + "_Picture_1"); // the refused one took no number
 }
 
 TEST(Frame, WindowListAndTabsChooseWindowsByIdentity)
