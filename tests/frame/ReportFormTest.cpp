@@ -151,6 +151,27 @@ TEST(ReportForm, ViewStringWithABadNumberRaisesAndKeepsTheLine)
     EXPECT_EQ(f.form.OpticalFormat.Line, before);
 }
 
+TEST(ReportForm, ALineThatNamesNoObjectIsRefused)
+{
+    ReportFixture f;
+    f.form.Button1Click();
+    const std::string before = T(f.form.Edit12);
+    const std::string objects = f.form.RichEditObjects->toPlainText().toStdString();
+    f.form.Edit1->setText("abc"); // no number: no identification at all
+    f.dialogs.Reset();
+    EXPECT_FALSE(f.form.Button1Click());
+    f.form.Button3Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>(2, NoObjectMessage));
+    EXPECT_EQ(T(f.form.Edit12), before);
+    EXPECT_EQ(f.form.RichEditObjects->toPlainText().toStdString(), objects);
+
+    // A designation typed unpacked is packed into the line.
+    f.form.RadioButton12->setChecked(true);
+    f.form.Edit2->setText("1998 SF36");
+    EXPECT_TRUE(f.form.Button1Click());
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     J98S36F");
+}
+
 TEST(ReportForm, KindsAndDesignations)
 {
     ReportFixture f;
@@ -210,7 +231,7 @@ TEST(ReportForm, RowsGoToTheRightNameField)
     f.Select({1});
     f.form.ListBox1Click();
     EXPECT_TRUE(f.form.RadioButton12->isChecked());
-    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     1998 SF");
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     J98S36F");
     EXPECT_EQ(T(f.form.Edit1), "");
 }
 

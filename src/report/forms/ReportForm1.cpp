@@ -659,7 +659,7 @@ void TReportForm1::Help2Click()
 // Objects page
 // ---------------------------------------------------------------------------
 
-void TReportForm1::Button1Click()
+bool TReportForm1::Button1Click()
 {
     // Built on a copy, so that a field that is no number leaves the line as it was.
     OpticalFormat1 f;
@@ -690,6 +690,10 @@ void TReportForm1::Button1Click()
     if (numbered)
         f.SetPlanet(Text(Edit16));
     f.SetOrbitType(Text(Edit17));
+    if (NamesNoObject(f.Line)) {
+        kp::ShowMessage(NoObjectMessage);
+        return false;
+    }
     OpticalFormat.ObjectKind = f.ObjectKind;
     OpticalFormat.DigitsRA = f.DigitsRA;
     OpticalFormat.DigitsDEC = f.DigitsDEC;
@@ -698,11 +702,13 @@ void TReportForm1::Button1Click()
     SetText(Edit12, OpticalFormat.Line);
     SetText(Edit13, OpticalFormat.RulerUnits);
     SetText(Edit14, OpticalFormat.RulerTens);
+    return true;
 }
 
 void TReportForm1::Button3Click()
 {
-    Button1Click();
+    if (!Button1Click())
+        return;
     kp::TStringList objects = LinesOf(RichEditObjects);
     if (AppendObservationLine(objects, Text(Edit12)))
         SetLines(RichEditObjects, objects);
@@ -801,7 +807,8 @@ void TReportForm1::AddEntries(const std::vector<int>& entries)
                 continue;
             CurrentReport = row;
             TakeRow(*row, false);
-            Button1Click();
+            if (!Button1Click())
+                continue;
             added = AppendObservationLine(objects, Text(Edit12)) || added;
         }
     } catch (...) {
