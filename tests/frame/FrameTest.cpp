@@ -3,6 +3,9 @@
 #include "files/BildN.h"
 #include "frame/FormBildausschnitt.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/qt/Timer.h"
+#include "report/MPCDetais.h"
 #include "platform/qt/Latin1.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -81,6 +86,48 @@ TEST(Frame, StartsWithTheHistoryMessageAndOpensTheCommandLineAfterOneSecond)
     EXPECT_EQ(f.dialogs.Messages().size(), 1u); // the missing argument is skipped silently
     ft::Pump(1100);
     EXPECT_EQ(f.Windows().size(), 2u); // the command line is opened once
+}
+
+TEST(Frame, FirstStartInAProgramFolderFilledFromDataShowsTheSampleAndNoMessage)
+{
+    ft::EnsureApplication();
+    kt::TempDir home, images;
+    const std::string previous = std::getenv("KESTRAVA_HOME");
+    ::setenv("KESTRAVA_HOME", home.path().c_str(), 1);
+    kp::ResetProgramFolder();
+    // The program folder of a fresh clone: data/ copied into the build folder.
+    std::filesystem::copy(std::string(KESTRAVA_SOURCE_DIR) + "/data", home.path(),
+                          std::filesystem::copy_options::recursive);
+    const std::string sample = images.file("drift_sample.st7");
+    ASSERT_TRUE(kp::RunAndWait(std::string(KESTRAVA_BINARY_DIR) + "/make_sample", {sample, "64", "2000"}).ok());
+    {
+        kp::ScopedManualClock clock;
+        kp::ScopedScriptedDialogs dialogs;
+        TOstraneForm frame({sample});
+        frame.ScreenHeightOverride = 610;
+        frame.ExecPopup = [](QMenu*, const QPoint&) -> QAction* { return nullptr; };
+        frame.CreateForms();
+        frame.show();
+        frame.StartTimers();
+        kp::TimerClock::Advance(1000);
+        ASSERT_EQ(frame.OpenWindows.size(), 1u);
+        EXPECT_EQ(kp::PathFromQ(frame.OpenWindows[0]->windowTitle()), sample + "_Picture_1");
+        for (const kp::DialogCall& c : dialogs.calls)
+            ADD_FAILURE() << "a box at first start: " << c.caption << " / " << c.text;
+        // The report window opens on the shipped details, empty for the
+        // observer to fill (it says which ones the report needs).
+        QAction* report = frame.OpenWindows[0]->findChild<QAction*>("CreateReport1");
+        ASSERT_NE(report, nullptr);
+        report->trigger();
+        frame.close();
+    }
+    // Nothing the report window wrote comes back as a header line.
+    MPCDetais details;
+    details.LoadFromFile(kp::ProgramFile("MPC_Defaults/MPCDetais.ini"));
+    EXPECT_EQ(details.CON1, "");
+    EXPECT_EQ(details.OBS, "");
+    ::setenv("KESTRAVA_HOME", previous.c_str(), 1);
+    kp::ResetProgramFolder();
 }
 
 TEST(Frame, OpensFromTheDialogIntoMaximisedWindowsWithMergedMenus)

@@ -2,6 +2,7 @@
 
 #include "frame/FormBildausschnitt.h"
 #include "platform/Paths.h"
+#include "report/MPCDetais.h"
 #include "report/forms/ReportForm1.h"
 #include "support/TestSupport.h"
 
@@ -30,12 +31,12 @@ const char* const DetaisFile = "COD=B12\r\nCON1=A. Observer, Somewhere\r\nCON2=[
                                "MEA=B. Measurer\r\nTEL=0.3-m reflector + CCD\r\nNET=GSC-1.1\r\nACK=first night\r\n"
                                "AC2=other@example.org\r\nSaveAtEnd=1\r\n";
 
+const char* const ObjectsFile = "ObservatoryCode=XXX\r\nNote1= \r\nNote2=C\r\nMagBand=R\r\nCreateACK=0\r\n";
+
 // The defaults files in the program folder while a test runs, removed after.
 struct DefaultsFiles {
     std::string folder = kp::ProgramFile("MPC_Defaults/");
-    explicit DefaultsFiles(
-        const std::string& objects = "ObservatoryCode=XXX\r\nNote1= \r\nNote2=C\r\nMagBand=R\r\nCreateACK=0\r\n",
-        const std::string& detais = DetaisFile)
+    explicit DefaultsFiles(const std::string& objects = ObjectsFile, const std::string& detais = DetaisFile)
     {
         std::filesystem::create_directories(folder);
         if (!objects.empty())
@@ -127,6 +128,22 @@ TEST(ReportForm, StartWithANewAcknowledgementAndWithMissingFiles)
         EXPECT_EQ(T(form.Edit1COD), "XXX");
         EXPECT_EQ(T(form.Edit11), "500");
         EXPECT_TRUE(form.OpenDialog1.initialDir.empty());
+    }
+    {
+        // No MPCDetais.ini: the details written at the end hold no edit's name.
+        kp::ScopedScriptedDialogs dialogs;
+        DefaultsFiles files(ObjectsFile, "");
+        {
+            TReportForm1 form;
+            EXPECT_EQ(dialogs.Messages().size(), 1u);
+            form.FormDestroy();
+        }
+        MPCDetais written;
+        written.LoadFromFile(files.folder + "MPCDetais.ini");
+        EXPECT_EQ(written.COD, "XXX");
+        for (const std::string* field : {&written.CON1, &written.CON2, &written.OBS, &written.MEA, &written.TEL,
+                                         &written.NET, &written.ACK, &written.AC2})
+            EXPECT_EQ(*field, "");
     }
 }
 

@@ -215,7 +215,9 @@ void TReportForm1::BuildDetaisPage()
     };
     int row = 0;
     for (const Field& f : fields) {
-        *f.edit = Named(new QLineEdit(f.name), f.name);
+        // Empty until the details file fills them: a name as text would be
+        // written back as a header line at the end.
+        *f.edit = Named(new QLineEdit(), f.name);
         (*f.edit)->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         grid->addWidget(new QLabel(f.label), row, 0);
         grid->addWidget(*f.edit, row, 1, 1, 3);
