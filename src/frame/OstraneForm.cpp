@@ -75,6 +75,11 @@ const char* const CompressedMessage = "  Compressed Image ! Can not load compres
 
 } // namespace
 
+std::string NoSuchFileMessage(const std::string& path)
+{
+    return " Can not open " + path + " , the file does not exist ";
+}
+
 TOstraneForm::TOstraneForm(std::vector<std::string> arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(std::move(arguments))
 {
@@ -607,8 +612,10 @@ void TOstraneForm::Timer2Timer()
 {
     Timer2.SetEnabled(false);
     for (const std::string& a : arguments_) {
-        if (!kp::FileExists(a))
+        if (!kp::FileExists(a)) {
+            kp::ShowMessage(NoSuchFileMessage(a));
             continue;
+        }
         CurrentFileName = a;
         if (OpenOneFile(a) == OpenResult::Compressed)
             return;

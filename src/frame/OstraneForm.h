@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// The message for an image named on the command line that does not exist.
+std::string NoSuchFileMessage(const std::string& path);
+
 class QAction;
 class QLabel;
 class QMdiArea;

@@ -90,10 +90,10 @@ TEST(FormAstrometrie, SaveLoadClearAndResize)
 
     form.show();
     form.resize(638, 130);
-    ft::Pump(5);
+    ft::ProcessEvents();
     EXPECT_EQ(form.ListBox1->height(), 60);
     form.resize(638, 450);
-    ft::Pump(5);
+    ft::ProcessEvents();
     EXPECT_EQ(form.ListBox1->height(), form.height() - 80);
     EXPECT_EQ(form.ListBox1->width(), 1600);
 
@@ -347,10 +347,10 @@ TEST(AstrometryForms, FrameCreatesThemAndImageWindowsShareTheirSettings)
     // Closing the window attached first keeps the form's record; closing the
     // one attached last lets it go.
     w1.close();
-    ft::Pump(10);
+    ft::ProcessEvents();
     EXPECT_EQ(s.Model.Attached, w2.SettAstromVar.get());
     w2.close();
-    ft::Pump(10);
+    ft::ProcessEvents();
     EXPECT_EQ(s.Model.Attached, nullptr);
     EXPECT_EQ(s.Model.AttachedLast, nullptr);
 }

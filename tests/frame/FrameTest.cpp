@@ -68,14 +68,17 @@ TEST(Frame, StartsWithTheHistoryMessageAndOpensTheCommandLineAfterOneSecond)
     FrameFixture f({a, dir.file("nosuchfile"), b});
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{NoHistoryMessage()});
     f.frame->StartTimers();
-    ft::Pump(700);
+    kp::TimerClock::Advance(499);
+    EXPECT_TRUE(f.popups.empty());
+    kp::TimerClock::Advance(1);
     // The window list pops up half a second after start, at (20, 80).
     ASSERT_EQ(f.popups.size(), 1u);
     EXPECT_EQ(f.popups[0].pos, QPoint(20, 80));
     // The zoom and value-table windows are listed from the start.
     EXPECT_EQ(f.popups[0].entries, (std::vector<std::string>{"-", "Zoom", "Values", "-", "Open"}));
+    kp::TimerClock::Advance(499);
     EXPECT_TRUE(f.Windows().empty());
-    ft::Pump(600);
+    kp::TimerClock::Advance(1);
     const auto w = f.Windows();
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(Caption(w[0]), a + "_Picture_1");
@@ -83,8 +86,10 @@ TEST(Frame, StartsWithTheHistoryMessageAndOpensTheCommandLineAfterOneSecond)
     EXPECT_EQ(f.popups.size(), 3u); // once more after each opened file
     EXPECT_EQ(f.frame->History, (std::vector<std::string>{b, a}));
     EXPECT_EQ(f.frame->OpenDialog1.initialDir, dir.path() + "/");
-    EXPECT_EQ(f.dialogs.Messages().size(), 1u); // the missing argument is skipped silently
-    ft::Pump(1100);
+    // The missing argument is named, and the others open all the same.
+    EXPECT_EQ(f.dialogs.Messages(),
+              (std::vector<std::string>{NoHistoryMessage(), NoSuchFileMessage(dir.file("nosuchfile"))}));
+    kp::TimerClock::Advance(5000);
     EXPECT_EQ(f.Windows().size(), 2u); // the command line is opened once
 }
 
@@ -356,7 +361,7 @@ TEST(Frame, ClosingAWindowAsksAndOnlyYesSaves)
     f.dialogs.Reset();
     f.dialogs.boxAnswers.push_back(kp::mrNo);
     w[0]->close();
-    ft::Pump(50);
+    ft::ProcessEvents();
     ASSERT_GE(f.dialogs.calls.size(), 2u);
     EXPECT_EQ(f.dialogs.calls[0].kind, kp::DialogCall::Box);
     EXPECT_EQ(f.dialogs.calls[0].caption, " Do you want to save the File Info ");
@@ -376,7 +381,7 @@ TEST(Frame, ClosingAWindowAsksAndOnlyYesSaves)
     f.dialogs.Reset();
     f.dialogs.boxAnswers.push_back(kp::mrYes);
     w.back()->close();
-    ft::Pump(50);
+    ft::ProcessEvents();
     const std::string saved = kt::ReadFile(a);
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_EQ(saved.substr(2048), original.substr(2048));

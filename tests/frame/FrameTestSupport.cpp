@@ -8,7 +8,6 @@
 #include "platform/qt/Latin1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -27,12 +26,15 @@ void EnsureApplication()
     (void)app;
 }
 
-void Pump(int ms)
+void ProcessEvents()
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Events posted while delivering (a close that posts a deletion) are
+    // delivered in the next round; a few rounds empty every queue the tests fill.
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed, int rows,

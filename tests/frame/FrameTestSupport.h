@@ -4,6 +4,7 @@
 #pragma once
 #include "frame/OstraneForm.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/qt/Timer.h"
 
 #include <QPoint>
 
@@ -22,8 +23,9 @@ namespace ft {
 
 // Created on first use; lives until the test program ends.
 void EnsureApplication();
-// Runs the event loop for ms milliseconds.
-void Pump(int ms);
+// Delivers every event posted so far, deferred deletions included. It waits
+// for nothing: timers are stepped through kp::TimerClock.
+void ProcessEvents();
 
 using PixelFn = std::function<uint16_t(int x, int y)>;
 // An SBIG ST-7 file of W x H pixels, header written by the program's own
@@ -35,12 +37,14 @@ void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool
 void WriteFits(const std::string& path, int bitpix, int W, int H);
 
 // A frame ready for a test: scripted pop-ups, a fixed screen height (display
-// height = screen - 150), the palette in the program folder, no history file.
+// height = screen - 150), the palette in the program folder, no history file,
+// and the manual clock, so that its timers fire only when the test steps it.
 class FrameFixture {
 public:
     explicit FrameFixture(std::vector<std::string> args = {}, int screenHeight = 610, bool keepHistory = false);
     ~FrameFixture();
 
+    kp::ScopedManualClock clock;
     kp::ScopedScriptedDialogs dialogs;
     std::unique_ptr<TOstraneForm> frame;
 

@@ -142,14 +142,14 @@ TEST(HelpViewer, PopupShowsTheTextAtTheClampedCursorAndClosesOnAClick)
 
     // A second pop-up replaces the first.
     ShowHelpPopupAt(nullptr, "second", area.bottomRight());
-    ft::Pump(20);
+    ft::ProcessEvents();
     ASSERT_NE(THelpPopup::Current(), nullptr);
     EXPECT_EQ(THelpPopup::Current()->text(), "second");
     EXPECT_EQ(THelpPopup::Current()->Anchor(),
               QPoint(area.left() + area.width() - 250, area.top() + area.height() - 200));
 
     QTest::mouseClick(THelpPopup::Current(), Qt::LeftButton);
-    ft::Pump(20);
+    ft::ProcessEvents();
     EXPECT_EQ(THelpPopup::Current(), nullptr);
 }
 
@@ -170,11 +170,11 @@ TEST(AboutBox, ShowsTheProgramAndF1OnOkExplainsIt)
     box.show();
     box.activateWindow();
     box.OKButton->setFocus();
-    ft::Pump(20);
+    ft::ProcessEvents();
     QTest::keyClick(box.OKButton, Qt::Key_F1);
     ASSERT_NE(THelpPopup::Current(), nullptr);
     EXPECT_EQ(THelpPopup::Current()->text(), "Click this Button to close the form");
-    ft::Pump(20);
+    ft::ProcessEvents();
 
     // F1 on the home-page field: its own text.
     box.Edit1->setFocus();
@@ -200,7 +200,7 @@ TEST(HelpViewer, F1OnTheOpenImageListMenuAsksForTheBlinkPage)
     QMenu* list = f.Windows().at(0)->findChild<QMenu*>("ImageList1");
     ASSERT_NE(list, nullptr);
     list->popup(f.frame->mapToGlobal(QPoint(40, 40)));
-    ft::Pump(20);
+    ft::ProcessEvents();
     ASSERT_EQ(QApplication::activePopupWidget(), list);
     QTest::keyClick(list, Qt::Key_F1);
     list->close();
