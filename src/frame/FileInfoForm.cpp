@@ -112,7 +112,7 @@ void TFileInfoForm::BuildForm()
     file->addSeparator();
     item(file, "Saveastextfile1", "Save as text file", &TFileInfoForm::Button4Click);
     file->addSeparator();
-    item(file, "Print1", "Print", nullptr);
+    item(file, "Print1", "Print", &TFileInfoForm::Button10Click);
     file->addSeparator();
     item(file, "Hide1", "Hide", &TFileInfoForm::Button5Click);
     QMenu* edit = MainMenu1->addMenu("Edit_FileInfo");

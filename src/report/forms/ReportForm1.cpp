@@ -6,6 +6,7 @@
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "platform/qt/PrintTarget.h"
 #include "report/ObjectsPage.h"
 #include "report/ReportFiles.h"
 #include "report/ReportTexts.h"
@@ -27,7 +28,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -1211,16 +1211,8 @@ void TReportForm1::print1Click()
 {
     QPrinter printer;
     printer.setDocName(Edit4FileName->text());
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        // No default printer on this system: the report goes to a PDF file.
-        kp::FileDialogRequest request = Request("report.pdf", "pdf|*.pdf", "pdf");
-        request.initialDir = MPCReportsFolder();
-        std::string path;
-        if (!kp::dialogs().SaveDialog(request, path))
-            return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(kp::PathToQ(path));
-    }
+    if (!kp::ChoosePrintTarget(printer, "report.pdf", MPCReportsFolder()))
+        return;
     RichEditReport->document()->print(&printer);
 }
 
