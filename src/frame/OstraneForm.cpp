@@ -639,6 +639,8 @@ void TOstraneForm::FormClose()
     Timer1.SetEnabled(false);
     Timer1.SetInterval(0);
     Timer2.SetEnabled(false);
+    if (BlinkForm1)
+        BlinkForm1->Timer1.SetEnabled(false);
 }
 
 void TOstraneForm::FormDestroy()
@@ -663,6 +665,12 @@ void TOstraneForm::closeEvent(QCloseEvent* event)
             kp::Guarded([w] { w->Teardown(); });
         kp::Guarded([this] { FormDestroy(); });
         closed_ = true;
+        // The help viewer has no parent: it would outlive the frame.
+        if (THelpViewer* help = THelpViewer::Instance())
+            help->close();
+        event->accept();
+        emit Ended();
+        return;
     }
     event->accept();
 }

@@ -154,6 +154,11 @@ public:
     // chosen (null when none); tests replace it.
     std::function<QAction*(QMenu*, const QPoint&)> ExecPopup;
 
+signals:
+    // Every window has answered its questions and let go: the program ends,
+    // whatever other window of it is still about.
+    void Ended();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "FrameTestSupport.h"
 
 #include "files/BildN.h"
+#include "frame/BlinkForm.h"
 #include "frame/FormBildausschnitt.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -341,6 +342,33 @@ TEST(Frame, WindowListAndTabsChooseWindowsByIdentity)
     ASSERT_EQ(f.popups.size(), before + 1);
     EXPECT_EQ(f.popups.back().pos, QPoint(50, 110));
     EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[1]);
+}
+
+TEST(Frame, TheEndLeavesNothingToWaitFor)
+{
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7");
+    ft::WriteSbig(a, 12, 9, Ramp);
+    FrameFixture f;
+    f.Open({a});
+    f.frame->ImageList = f.Windows();
+    f.frame->BlinkForm1->ImageList = &f.frame->ImageList;
+    f.frame->BlinkForm1->BlinkImages1Click();
+    ASSERT_TRUE(f.frame->BlinkForm1->Timer1.Enabled());
+    int ended = 0;
+    QObject::connect(f.frame.get(), &TOstraneForm::Ended, [&] { ++ended; });
+    f.dialogs.Reset();
+    f.frame->close();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(f.frame->BlinkForm1->Timer1.Enabled());
+    EXPECT_FALSE(f.frame->Timer1.Enabled() && f.frame->Timer1.Interval() > 0);
+    EXPECT_FALSE(f.frame->Timer2.Enabled());
+    // Each window asked its one question; nothing is left to fire later.
+    EXPECT_EQ(f.dialogs.calls.size(), 1u);
+    const size_t popups = f.popups.size();
+    kp::TimerClock::Advance(60000);
+    EXPECT_EQ(f.popups.size(), popups);
+    EXPECT_EQ(f.dialogs.calls.size(), 1u);
 }
 
 TEST(Frame, ClosingAWindowAsksAndOnlyYesSaves)
