@@ -49,13 +49,25 @@ struct TimerClock {
     static void Advance(int64_t ms);
 };
 
-// The manual clock for the lifetime of the object.
+// The manual clock for the lifetime of the object; nested ones share the
+// outermost one's clock.
 class ScopedManualClock {
 public:
-    ScopedManualClock() { TimerClock::SetManual(true); }
-    ~ScopedManualClock() { TimerClock::SetManual(false); }
+    ScopedManualClock()
+    {
+        if (depth_++ == 0)
+            TimerClock::SetManual(true);
+    }
+    ~ScopedManualClock()
+    {
+        if (--depth_ == 0)
+            TimerClock::SetManual(false);
+    }
     ScopedManualClock(const ScopedManualClock&) = delete;
     ScopedManualClock& operator=(const ScopedManualClock&) = delete;
+
+private:
+    static inline int depth_ = 0;
 };
 
 } // namespace kp
