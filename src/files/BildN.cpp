@@ -227,6 +227,8 @@ bool TBildN::Speicherz(int64_t Bildgr)
     try {
         std::vector<uint16_t>().swap(Pixels);
         PixelCapacity = 0;
+        if (Bildgr > ReserveLimit)
+            throw std::bad_alloc();
         Pixels.resize(static_cast<size_t>(Bildgr + 18000));
         PixelCapacity = Bildgr + 2500;
     } catch (const std::exception&) { // bad_alloc, or a length no vector can have

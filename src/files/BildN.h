@@ -132,6 +132,9 @@ public:
     // Pixels holds at least Bildgr pixels afterwards (content lost when it grows);
     // false after an allocation failure (shown; PixelCapacity 0).
     bool Speicherz(int64_t Bildgr);
+    // The largest reserve Speicherz makes, in pixels; a larger one fails as if
+    // memory had run out. Tests lower it to see that failure.
+    static inline int64_t ReserveLimit = INT64_MAX;
     // The row buffers hold a row of ww pixels afterwards; false after an
     // allocation failure (shown; bufsize 0).
     bool GetMemBuf(int ww);

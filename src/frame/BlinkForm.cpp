@@ -185,7 +185,7 @@ void TBlinkForm1::BlinkImages1Click()
     WorkBitmap = BackgroundBitmap.copy();
     Frequencywas1->setText(FrequencyWasCaption);
     TickCount = 0;
-    StartTime.invalidate();
+    StartTime = -1;
     if (!BlinkFrequencyValid(Frequency))
         Frequency = 3.3L;
     Timer1.SetInterval(BlinkInterval(Frequency));
@@ -211,12 +211,12 @@ void TBlinkForm1::Timer1Timer()
     DrawOnWork(CurrentBitmap, BlinkPixels(CurrentShiftX + BlinkShift), -BlinkPixels(w->ShiftY));
     ShowOnForm(WorkBitmap);
     if (TickCount == 1)
-        StartTime.start();
+        StartTime = kp::TimerClock::Now();
 }
 
 void TBlinkForm1::Stopblinking1Click()
 {
-    StopTime = StartTime.isValid() ? static_cast<long double>(StartTime.elapsed()) / 1000 : 0;
+    StopTime = StartTime >= 0 ? static_cast<long double>(kp::TimerClock::Now() - StartTime) / 1000 : 0;
     Timer1.SetEnabled(false);
     if (const auto rate = BlinkMeasuredFrequency(TickCount, StopTime))
         Frequencywas1->setText(kp::ToQ(" Frequency of blinking was : " + Fixed2(*rate)));

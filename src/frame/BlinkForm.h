@@ -5,11 +5,11 @@
 #pragma once
 #include "platform/qt/Timer.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,7 +50,7 @@ public:
     int CurrentIndex = 0;
     std::string CurrentFileName;
     long double Frequency = 3.3L;
-    QElapsedTimer StartTime;                                // started at the first tick
+    int64_t StartTime = -1;                                 // TimerClock ms of the first tick; -1 none yet
     long double StopTime = 0;                               // seconds from the first tick to the stop
     std::vector<TFormBildausschnitt*>* ImageList = nullptr; // the frame's; set by "Blink"
     int ImageCount = 0;

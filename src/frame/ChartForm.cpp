@@ -11,10 +11,13 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -51,8 +54,15 @@ TChartForm1a::TChartForm1a(QWidget* parent) : QWidget(parent, Qt::Window)
         set->setObjectName(QString("Series%1").arg(i + 1));
         set->setColor(colours[i]);
         set->setBorderColor(Qt::black);
+        set->setLabelColor(Qt::black);
         Series.push_back(set);
     }
+    // The white series (the clicked line) and the yellow one need a plot area
+    // that is not white; the labels stand upright above their bars.
+    Chart->setPlotAreaBackgroundBrush(PlotBackground);
+    Chart->setPlotAreaBackgroundVisible(true);
+    Bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    Bars->setLabelsAngle(-90);
     Chart->addSeries(Bars);
     BottomAxis = new QBarCategoryAxis();
     BottomAxis->setTitleText("x ");
@@ -103,7 +113,13 @@ void TChartForm1a::Fill(TFormBildausschnitt& window)
         return;
     }
     // A flat patch still needs an axis of some height.
-    LeftAxis->setRange(patch.Min, std::max<int>(patch.Max, patch.Min + 1));
+    // Above the highest bar, room for its upright label.
+    const int top = std::max<int>(patch.Max, patch.Min + 1);
+    const QFontMetrics fm(Bars->barSets().isEmpty() ? font() : Bars->barSets()[0]->labelFont());
+    const int plotHeight = std::max(100, Chart->plotArea().toRect().height());
+    const int labelRoom = fm.horizontalAdvance("888888") + fm.height() / 2;
+    const double room = double(top - patch.Min) * labelRoom / std::max(1, plotHeight - labelRoom);
+    LeftAxis->setRange(patch.Min, top + std::ceil(room));
     QStringList labels;
     for (const std::string& l : patch.Labels)
         labels << kp::ToQ(l);

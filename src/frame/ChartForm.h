@@ -2,6 +2,7 @@
 // click on an image window as bars, one bar set per band row, titled with its
 // image line. A top-level window shown maximised when it is filled.
 #pragma once
+#include <QColor>
 #include <QWidget>
 
 #include <vector>
@@ -20,6 +21,9 @@ class TChartForm1a : public QWidget {
     Q_OBJECT
 public:
     explicit TChartForm1a(QWidget* parent = nullptr);
+
+    // The plot area's colour: unlike every series' colour, white included.
+    static inline const QColor PlotBackground{200, 215, 230};
 
     QChartView* Chart1;
     QChart* Chart;

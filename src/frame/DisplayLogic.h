@@ -103,6 +103,16 @@ template <class F> void ForRowRanges(int rows, int64_t pixelsPerRow, F fn)
     }
     const int step = (rows + n - 1) / n;
     std::vector<std::thread> workers;
+    // Every worker is joined on every way out, so no thread outlives the band.
+    struct JoinAll {
+        std::vector<std::thread>& w;
+        ~JoinAll()
+        {
+            for (auto& t : w)
+                if (t.joinable())
+                    t.join();
+        }
+    } joinAll{workers};
     int next = step; // first row not yet handed out
     try {
         for (; next < rows; next += step) {
@@ -115,8 +125,6 @@ template <class F> void ForRowRanges(int rows, int64_t pixelsPerRow, F fn)
             fn(next, std::min(rows, next + step));
     }
     fn(0, std::min(rows, step));
-    for (auto& w : workers)
-        w.join();
 }
 
 // Rows r0..r1 of RenderBand. Eight pixels a step on

@@ -3,6 +3,8 @@
 #include "frame/FileInfoLogic.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/FrameCommandsLogic.h"
+#include "frame/HelpLogic.h"
+#include "frame/HelpViewer.h"
 #include "frame/LineEditControl.h"
 #include "frame/OstraneForm.h"
 #include "frame/ShowFitsHeader.h"
@@ -110,15 +112,14 @@ void TFileInfoForm::BuildForm()
     file->addSeparator();
     item(file, "Saveastextfile1", "Save as text file", &TFileInfoForm::Button4Click);
     file->addSeparator();
-    item(file, "Print1", "Print", nullptr);
+    item(file, "Print1", "Print", &TFileInfoForm::Button10Click);
     file->addSeparator();
     item(file, "Hide1", "Hide", &TFileInfoForm::Button5Click);
     QMenu* edit = MainMenu1->addMenu("Edit_FileInfo");
     item(edit, "Copy1", "Copy", &TFileInfoForm::Copy1Click);
     item(edit, "Copyall1", "Copy all", &TFileInfoForm::Copyall1Click);
     QMenu* help = MainMenu1->addMenu("Help_FileInfo");
-    // The help pages come with the help viewer's topics.
-    item(help, "Help2", "Help", nullptr)->setEnabled(false);
+    item(help, "Help2", "Help", &TFileInfoForm::Help2Click);
 
     // The selected item, its value and the change command.
     Label13 = MakeLabel(this, "Label13", "If anythin is changed, press button , to update the file");
@@ -429,6 +430,11 @@ void TFileInfoForm::Button10Click()
         RichEdit1->document()->print(&printer);
     }
     SetPointSize(RichEdit1, 10);
+}
+
+void TFileInfoForm::Help2Click()
+{
+    ShowHelpTopic(this, HelpFileInfoPage);
 }
 
 void TFileInfoForm::Copy1Click()

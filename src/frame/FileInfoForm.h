@@ -70,6 +70,7 @@ public:
     void Button10Click();
     void Copy1Click();
     void Copyall1Click();
+    void Help2Click();
     void Button5Click();
 
     // --- Header tools and expert mode ---

@@ -111,7 +111,9 @@ TFormBildausschnitt::TFormBildausschnitt(TOstraneForm* owner) : QMdiSubWindow(nu
     setAttribute(Qt::WA_DeleteOnClose);
     BuildPanel();
     BuildMenus();
-    FormCreate();
+    created_ = FormCreate();
+    if (!created_)
+        return;
     IndexGSC = std::make_unique<TIndexGSC>();
     GscStar2 = std::make_unique<GSCStar2>();
     KeyShift = Qt::NoModifier;
@@ -381,15 +383,13 @@ void TFormBildausschnitt::BuildMenus()
     connect(down1, &QAction::triggered, this, Handler([this] { down1Click(); }));
 }
 
-void TFormBildausschnitt::FormCreate()
+bool TFormBildausschnitt::FormCreate()
 {
     RaDecFromRefStarCount = 0;
     Bild = std::make_unique<TBildN>();
     *Bild = *frame_->LoaderImage;
     Confirm = std::make_unique<EditConfirm>();
     SettAstromVar = std::make_unique<TSettAstromVar>();
-    if (frame_->FormSettAstrom)
-        AttachNewImageSettings(*frame_->FormSettAstrom, *SettAstromVar);
     CreatedByFrame = 0;
     LoadSetRefPending = 1;
 
@@ -407,7 +407,11 @@ void TFormBildausschnitt::FormCreate()
     // The band reserve: the display area plus one row plus 50,000 pixels, in
     // whole image rows (an image wider than the display is read row by row).
     const int64_t stride = std::max<int64_t>(w, Geometry.Width);
-    Bild->Speicherz(stride * (Geometry.Height + 1) + Geometry.Height + 50000);
+    if (!Bild->Speicherz(stride * (Geometry.Height + 1) + Geometry.Height + 50000))
+        return false;
+    // Only a window that will open joins the settings form.
+    if (frame_->FormSettAstrom)
+        AttachNewImageSettings(*frame_->FormSettAstrom, *SettAstromVar);
     SavedFirstLine = 0;
 
     Bild->ShowPositive = 1;
@@ -469,6 +473,7 @@ void TFormBildausschnitt::FormCreate()
     Foto->MesureStars = MesureStars.get();
     Foto->FileInfo = &Bild->FileInfo;
     Foto->ImageLines = ImageHeight();
+    return true;
 }
 
 int TFormBildausschnitt::ImageWidth() const
@@ -564,8 +569,10 @@ void TFormBildausschnitt::SynchronImageList(int line)
         std::find(ImageList->begin(), ImageList->end(), this) != ImageList->end()) {
         const std::vector<TFormBildausschnitt*> windows = *ImageList;
         for (TFormBildausschnitt* v : windows) {
-            long double x = 0, y = 0;
-            if (!SyncTarget(SkyModel, v->SkyModel, line, x, y)) {
+            // This window keeps the line asked for: a round trip through its
+            // own model could land a hair above it and truncate a line back.
+            long double x = 0, y = line;
+            if (v != this && !SyncTarget(OneStar.get(), v->OneStar.get(), line, x, y)) {
                 // No position on the sky for this window: it stays where it is.
                 frame_->SyncReached = 0;
                 v->Label17->setVisible(false);

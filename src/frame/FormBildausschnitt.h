@@ -36,7 +36,6 @@ class TMesureStars;
 class TSearchGSC_ASC_Files;
 class TUData;
 class TOstraneForm;
-class TSkyModel;
 struct TSettAstromVar;
 class TUpDown;
 
@@ -115,8 +114,6 @@ public:
     Qt::KeyboardModifiers KeyShift;
     TRect CropRect;
     int RaDecFromRefStarCount = 0;
-    // The pixel-to-sky model synchronised scrolling uses; null: none yet.
-    TSkyModel* SkyModel = nullptr;
 
     // --- Measuring side: owned by the window, made at creation ---
     std::unique_ptr<TFoto> Foto;                 // plate solution
@@ -281,13 +278,16 @@ public:
 
     int ImageWidth() const;
     int ImageHeight() const;
+    // False when creation could not reserve the band (the reason was shown):
+    // the window must not be shown.
+    bool Created() const { return created_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    bool FormCreate();
     void BuildPanel();
     void BuildMenus();
     // Reads the band at first; false (after the message) when nothing usable was read.
@@ -301,4 +301,5 @@ private:
     TGreyLut lut_;
     TPalette palette_{};
     bool tornDown_ = false;
+    bool created_ = false;
 };

@@ -8,15 +8,15 @@
 const char* const HelpMainPage = "help\\mordah.chm::/view1.html";
 const char* const HelpBlinkPage = "help\\mordah.chm::/blink.htm";
 const char* const HelpAstromPage = "help\\mordah.chm::/astrom.htm";
-const char* const HelpFileInfoPage = "..\\Talvo\\help\\mordah.chm::/fileinfo.htm";
+const char* const HelpFileInfoPage = "help\\mordah.chm::/fileinfo.htm";
 
 THelpAction HelpForContext(int context)
 {
     switch (context) {
     case 2:
-        return {THelpAction::Topic, "..\\Talvo\\help\\mordah.chm::/report1.htm"};
+        return {THelpAction::Topic, "help\\mordah.chm::/report1.htm"};
     case 3:
-        return {THelpAction::Topic, "..\\Talvo\\help\\mordah.chm::/blink.htm"};
+        return {THelpAction::Topic, "help\\mordah.chm::/blink.htm"};
     case 1021:
         return {THelpAction::Popup, "Input the Drive Letter of the CD-Rom Drive, which contains the Guide CD"};
     case 1025:
@@ -24,7 +24,7 @@ THelpAction HelpForContext(int context)
     case 1026:
         return {THelpAction::Popup, "Click this Button to close the form"};
     default: // 1 and every number without its own entry
-        return {THelpAction::Topic, "..\\Talvo\\help\\mordah.chm::/astrom.htm"};
+        return {THelpAction::Topic, "help\\mordah.chm::/astrom.htm"};
     }
 }
 

@@ -76,6 +76,11 @@ const char* const CompressedMessage = "  Compressed Image ! Can not load compres
 
 } // namespace
 
+std::string NoSuchFileMessage(const std::string& path)
+{
+    return " Can not open " + path + " , the file does not exist ";
+}
+
 TOstraneForm::TOstraneForm(std::vector<std::string> arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(std::move(arguments))
 {
@@ -349,16 +354,24 @@ TOstraneForm::OpenResult TOstraneForm::OpenOneFile(const std::string& path)
         kp::ShowMessage(loader.ReadFailureText(status));
         return OpenResult::Skipped;
     }
-    AddToHistory(path);
     ImageCounter += 1;
-    NewImageWindow(path);
+    if (!NewImageWindow(path)) {
+        ImageCounter -= 1;
+        return OpenResult::Skipped;
+    }
+    AddToHistory(path);
     UpdateWindowList();
     return OpenResult::Opened;
 }
 
-void TOstraneForm::NewImageWindow(const std::string& path)
+bool TOstraneForm::NewImageWindow(const std::string& path)
 {
     auto* w = new TFormBildausschnitt(this);
+    if (!w->Created()) {
+        // No band to show it in (the reserve has said why): no window.
+        delete w;
+        return false;
+    }
     w->setWindowTitle(kp::PathToQ(path) + "_Picture_" + QString::number(ImageCounter));
     if (FormSettAstrom)
         FormSettAstrom->SetImageCaption(kp::PathFromQ(w->windowTitle()));
@@ -369,6 +382,7 @@ void TOstraneForm::NewImageWindow(const std::string& path)
     MdiArea->addSubWindow(w);
     w->CreatedByFrame = 1;
     w->showMaximized();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -600,8 +614,10 @@ void TOstraneForm::Timer2Timer()
 {
     Timer2.SetEnabled(false);
     for (const std::string& a : arguments_) {
-        if (!kp::FileExists(a))
+        if (!kp::FileExists(a)) {
+            kp::ShowMessage(NoSuchFileMessage(a));
             continue;
+        }
         CurrentFileName = a;
         if (OpenOneFile(a) == OpenResult::Compressed)
             return;
@@ -625,6 +641,8 @@ void TOstraneForm::FormClose()
     Timer1.SetEnabled(false);
     Timer1.SetInterval(0);
     Timer2.SetEnabled(false);
+    if (BlinkForm1)
+        BlinkForm1->Timer1.SetEnabled(false);
 }
 
 void TOstraneForm::FormDestroy()
@@ -649,6 +667,12 @@ void TOstraneForm::closeEvent(QCloseEvent* event)
             kp::Guarded([w] { w->Teardown(); });
         kp::Guarded([this] { FormDestroy(); });
         closed_ = true;
+        // The help viewer has no parent: it would outlive the frame.
+        if (THelpViewer* help = THelpViewer::Instance())
+            help->close();
+        event->accept();
+        emit Ended();
+        return;
     }
     event->accept();
 }

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// The message for an image named on the command line that does not exist.
+std::string NoSuchFileMessage(const std::string& path);
+
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -116,7 +119,7 @@ public:
 
     // --- Handlers ---
     void OpenImages();
-    void NewImageWindow(const std::string& path);
+    bool NewImageWindow(const std::string& path); // false: no window could be made
     void UpdateWindowList();
     void ShowWindowList1Click();
     void WindowListClick(QAction* entry);
@@ -152,6 +155,11 @@ public:
     // Shows a pop-up menu modally at a screen position and returns the entry
     // chosen (null when none); tests replace it.
     std::function<QAction*(QMenu*, const QPoint&)> ExecPopup;
+
+signals:
+    // Every window has answered its questions and let go: the program ends,
+    // whatever other window of it is still about.
+    void Ended();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,7 @@
 #include "frame/ScrollLogic.h"
 
+#include "astrometry/OneStar.h"
+
 #include <cmath>
 
 int ClampFirstLine(int line, int H, int dispH)
@@ -51,7 +53,7 @@ TSyncStep SyncStep(int line, int H, int dispH)
     return s;
 }
 
-bool SyncTarget(TSkyModel* from, TSkyModel* to, int line, long double& x, long double& y)
+bool SyncTarget(const TOneStar* from, const TOneStar* to, int line, long double& x, long double& y)
 {
     if (!from || !to)
         return false;

@@ -20,16 +20,10 @@ struct TSyncStep {
 };
 TSyncStep SyncStep(int line, int H, int dispH);
 
-// A window's pixel-to-sky model, as synchronised scrolling uses it:
-// 1 converted, -1 no model (nothing written).
-class TSkyModel {
-public:
-    virtual ~TSkyModel() = default;
-    virtual int PixelToSky(long double x, long double y, long double& ra, long double& dec) = 0;
-    virtual int SkyToPixel(long double& x, long double& y, long double ra, long double dec) = 0;
-};
+class TOneStar;
 
-// The pixel in `to` of column 0 of `line` in `from`. False when either model
-// fails or the position is not a usable pixel (not finite, beyond +-1e9):
-// that window is left where it is.
-bool SyncTarget(TSkyModel* from, TSkyModel* to, int line, long double& x, long double& y);
+// The pixel in `to` of column 0 of `line` in `from`, through the two windows'
+// pixel-to-sky models. False when either model has no position or the answer
+// is not a usable pixel (not finite, beyond +-1e9): that window is left where
+// it is.
+bool SyncTarget(const TOneStar* from, const TOneStar* to, int line, long double& x, long double& y);

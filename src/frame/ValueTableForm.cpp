@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QFontMetrics>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,8 +29,12 @@ TFormWerte::TFormWerte() : QMdiSubWindow(nullptr)
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(40);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(20);
+    // Columns for the widest text a cell holds (a value of five digits, a
+    // line number of seven) and rows for the font, whatever font is in use.
+    const QFontMetrics fm(StringGrid1->font());
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(fm.horizontalAdvance("8888888") + 2 * fm.height() / 2 + 6);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(StringGrid1);
     setWidget(body);

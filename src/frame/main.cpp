@@ -14,6 +14,9 @@ int main(int argc, char** argv)
     {
         // Qt has taken its own options out of argv; the rest are images to open.
         TOstraneForm frame(std::vector<std::string>(argv + 1, argv + argc));
+        // The end of the frame ends the program: no hidden, minimised or
+        // parentless window keeps it alive.
+        QObject::connect(&frame, &TOstraneForm::Ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         dialogs.SetParent(&frame);
         frame.CreateForms();
         // Without a window manager (a virtual display) maximising does nothing.

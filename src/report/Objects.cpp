@@ -65,7 +65,79 @@ bool RoundedUnits(long double value, long double unitsPerWhole, long double maxA
     return true;
 }
 
+bool IsDigits(const std::string& s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+std::string Trimmed(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos)
+        return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
 } // namespace
+
+std::string PackProvisionalDesignation(const std::string& designation)
+{
+    const std::string d = Trimmed(designation);
+    // "YYYY " and the rest; centuries 10 to 35 have their letters A to Z.
+    if (d.size() < 6 || d[4] != ' ' || !IsDigits(d.substr(0, 4)))
+        return designation;
+    const std::string year = d.substr(0, 4);
+    const std::string rest = d.substr(5);
+    // Survey designations: "2040 P-L", "3138 T-1", "T-2", "T-3".
+    if (rest == "P-L")
+        return "PLS" + year;
+    if (rest.size() == 3 && rest[0] == 'T' && rest[1] == '-' && rest[2] >= '1' && rest[2] <= '3')
+        return std::string("T") + rest[2] + "S" + year;
+    const int century = (year[0] - '0') * 10 + (year[1] - '0');
+    if (century < 10 || century > 35)
+        return designation;
+    const std::string head = std::string(1, static_cast<char>('A' + century - 10)) + year.substr(2, 2);
+    // The order number: 0..619 as two characters, the tens in base 62.
+    auto packNumber = [](const std::string& digits, std::string& out) {
+        if (digits.empty()) {
+            out = "00";
+            return true;
+        }
+        if (!IsDigits(digits) || digits.size() > 3)
+            return false;
+        const int n = std::stoi(digits);
+        if (n > 619)
+            return false;
+        out = std::string(1, Base62(n / 10)) + static_cast<char>('0' + n % 10);
+        return true;
+    };
+    std::string number;
+    // Minor planet: half-month letter, second letter, order number.
+    if (rest.size() >= 2 && IsUpper(rest[0]) && IsUpper(rest[1]) && packNumber(rest.substr(2), number))
+        return head + rest[0] + number + rest[1];
+    // Comet: half-month letter, number, optional fragment "-A".
+    if (rest.size() >= 2 && IsUpper(rest[0])) {
+        std::string digits = rest.substr(1);
+        char fragment = '0';
+        if (digits.size() >= 3 && digits[digits.size() - 2] == '-' && IsUpper(digits.back())) {
+            fragment = static_cast<char>(digits.back() - 'A' + 'a');
+            digits.resize(digits.size() - 2);
+        }
+        if (!digits.empty() && packNumber(digits, number))
+            return head + rest[0] + number + fragment;
+    }
+    return designation;
+}
+
+bool NamesNoObject(const std::string& line)
+{
+    return line.substr(0, 12).find_first_not_of(' ') == std::string::npos;
+}
 
 DesingationObservedObject::DesingationObservedObject() : Line(80, ' ') {}
 
@@ -106,7 +178,7 @@ void DesignationMinorPlanet::SetNumber(int32_t number)
 
 void DesignationMinorPlanet::SetProvisionalDesignation(const std::string& designation)
 {
-    Put(6, PadRight(designation, 7));
+    Put(6, PadRight(PackProvisionalDesignation(designation), 7));
 }
 
 void DesignationMinorPlanet::SetDiscovery(bool discovery)
@@ -121,7 +193,7 @@ void DesignationComet::SetNumber(int32_t number)
 
 void DesignationComet::SetProvisionalDesignation(const std::string& designation)
 {
-    Put(6, PadLeft(designation, 7));
+    Put(6, PadLeft(PackProvisionalDesignation(designation), 7));
 }
 
 void DesignationComet::SetOrbitType(const std::string& orbitType)

@@ -20,6 +20,18 @@
 #include <cstdint>
 #include <string>
 
+// The packed form (seven characters) of a provisional designation typed in
+// its unpacked form: "1998 SF36" -> "J98S36F", "2007 TA" -> "K07T00A",
+// "1995 O1" (a comet) -> "J95O010", "2040 P-L" -> "PLS2040". Surrounding
+// blanks are dropped; any other text, a packed designation included, comes
+// back as it is.
+std::string PackProvisionalDesignation(const std::string& designation);
+
+// Columns 1-12 of an observation line all blank: the line names no object.
+bool NamesNoObject(const std::string& line);
+inline const char* const NoObjectMessage =
+    " The observation names no object: fill in a number or a designation (columns 1 - 12 are empty) ";
+
 class DesingationObservedObject {
 public:
     DesingationObservedObject();
@@ -38,7 +50,7 @@ public:
     // Columns 1-5: five digits, or the packed form from 100000 on
     // (A0000 = 100000 ... z9999 = 619999, then "~" and four base-62 digits).
     void SetNumber(int32_t number);
-    // Columns 6-12, left-aligned.
+    // Columns 6-12, left-aligned, packed (PackProvisionalDesignation).
     void SetProvisionalDesignation(const std::string& designation);
     // Column 13.
     void SetDiscovery(bool discovery);
@@ -48,7 +60,7 @@ class DesignationComet : public virtual DesingationObservedObject {
 public:
     // Columns 1-4, four digits.
     void SetNumber(int32_t number);
-    // Columns 6-12, right-aligned.
+    // Columns 6-12, right-aligned, packed (PackProvisionalDesignation).
     void SetProvisionalDesignation(const std::string& designation);
     // Column 5.
     void SetOrbitType(const std::string& orbitType);

@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "platform/qt/PrintTarget.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -90,10 +91,10 @@ TEST(FormAstrometrie, SaveLoadClearAndResize)
 
     form.show();
     form.resize(638, 130);
-    ft::Pump(5);
+    ft::ProcessEvents();
     EXPECT_EQ(form.ListBox1->height(), 60);
     form.resize(638, 450);
-    ft::Pump(5);
+    ft::ProcessEvents();
     EXPECT_EQ(form.ListBox1->height(), form.height() - 80);
     EXPECT_EQ(form.ListBox1->width(), 1600);
 
@@ -117,6 +118,23 @@ TEST(FormAstrometrie, PrintsInTheListingsFixedFont)
     EXPECT_GT(kp::FileSize(kp::PathFromQ(form.PrintFileName)), 100);
     EXPECT_EQ(form.RichEdit1->toPlainText(), "* GSC 1 ;   10.00 ;\n  Obj   ;  100.00 ;");
     EXPECT_TRUE(QFontInfo(form.RichEdit1->document()->defaultFont()).fixedPitch());
+
+    // No printer on the system: the listing goes to a PDF file the user names.
+    form.PrintFileName.clear();
+    const auto had = kp::HasDefaultPrinter;
+    kp::HasDefaultPrinter = [] { return false; };
+    const std::string pdf = Temp("noprinter.pdf");
+    std::filesystem::remove(pdf);
+    dialogs.fileAnswers = {{pdf}, {}};
+    form.Print1->trigger();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, kp::DialogCall::Save);
+    EXPECT_EQ(dialogs.calls[0].caption, "No printer: print to a PDF file");
+    EXPECT_GT(kp::FileSize(pdf), 100);
+    std::filesystem::remove(pdf);
+    form.Print1->trigger(); // cancelled: nothing is printed
+    EXPECT_FALSE(kp::FileExists(pdf));
+    kp::HasDefaultPrinter = had;
 }
 
 // A settings form on a fresh program folder, its set/ files removed first.
@@ -347,10 +365,10 @@ TEST(AstrometryForms, FrameCreatesThemAndImageWindowsShareTheirSettings)
     // Closing the window attached first keeps the form's record; closing the
     // one attached last lets it go.
     w1.close();
-    ft::Pump(10);
+    ft::ProcessEvents();
     EXPECT_EQ(s.Model.Attached, w2.SettAstromVar.get());
     w2.close();
-    ft::Pump(10);
+    ft::ProcessEvents();
     EXPECT_EQ(s.Model.Attached, nullptr);
     EXPECT_EQ(s.Model.AttachedLast, nullptr);
 }

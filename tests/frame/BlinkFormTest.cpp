@@ -163,25 +163,35 @@ TEST(BlinkForm, StartsAtTheDefaultRateAndShowsTheImagesInTurn)
     EXPECT_EQ(t.form.windowTitle(), "  Blink   - is blinking     3 Images ");
 
     std::vector<int> shown;
+    kp::TimerClock::Advance(302);
+    EXPECT_EQ(t.form.TickCount, 0);
     for (int k = 0; k < 4; ++k) {
-        t.form.Timer1Timer();
+        kp::TimerClock::Advance(k == 0 ? 1 : 303);
         shown.push_back(t.ShownIndex(5, 5));
     }
     EXPECT_EQ(shown, (std::vector<int>{20, 30, 10, 20}));
     EXPECT_EQ(t.ShownIndex(25, 5), 0); // beside the picture: the black background
 
+    // Four ticks in the 909 ms since the first one.
     t.form.Stopblinking1Click();
     EXPECT_FALSE(t.form.Timer1.Enabled());
     EXPECT_EQ(t.form.CurrentFileName, t.w[1]->Bild->FileInfo.GetFileName());
     EXPECT_EQ(t.form.TickCount, 0);
-    // Stopped within the same instant as the first tick: no rate to show.
-    EXPECT_EQ(t.form.Frequencywas1->text(), " Frequency of blinking was :");
+    EXPECT_EQ(t.form.Frequencywas1->text(), " Frequency of blinking was : 4.40");
+    kp::TimerClock::Advance(1000);
+    EXPECT_EQ(t.ShownIndex(5, 5), 20); // stopped: no further image
 
     // The read-out goes on after stopping.
     t.form.FormMouseDown(Qt::LeftButton, Qt::NoModifier, 7, 8);
     t.form.FormMouseMove(11, 12);
     EXPECT_EQ(t.form.windowTitle().toStdString(), "Blink    X11  Y12    XPos 7    YPos 8 Number of Image 1 File Name " +
                                                       t.w[1]->Bild->FileInfo.GetFileName());
+
+    // Stopped within the same instant as the first tick: no rate to show.
+    t.form.BlinkImages1Click();
+    kp::TimerClock::Advance(303);
+    t.form.Stopblinking1Click();
+    EXPECT_EQ(t.form.Frequencywas1->text(), " Frequency of blinking was :");
 }
 
 TEST(BlinkForm, OffsetsShiftTheImagesAndClicksReadPositions)
@@ -277,7 +287,7 @@ TEST(BlinkForm, EmptyOrChangedImageListStopsSafely)
     t.form.BlinkImages1Click();
     t.form.Timer1Timer();
     t.w[2]->close();
-    ft::Pump(20);
+    ft::ProcessEvents();
     t.f.dialogs.Reset();
     t.form.Timer1Timer();
     EXPECT_FALSE(t.form.Timer1.Enabled());

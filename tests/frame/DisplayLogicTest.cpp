@@ -1,3 +1,4 @@
+#include "astrometry/OneStar.h"
 #include "frame/DisplayLogic.h"
 #include "frame/HistoryLogic.h"
 #include "frame/RangeLogic.h"
@@ -204,48 +205,36 @@ TEST(ScrollClamp, SynchronisedStep)
     }
 }
 
-struct FakeModel : TSkyModel {
-    bool valid = true;
-    long double offset = 0; // sky = pixel + offset, in both axes
-    long double forceX = 0;
-    int PixelToSky(long double x, long double y, long double& ra, long double& dec) override
-    {
-        if (!valid)
-            return -1;
-        ra = y + offset;
-        dec = x + offset;
-        return 1;
-    }
-    int SkyToPixel(long double& x, long double& y, long double ra, long double dec) override
-    {
-        if (!valid)
-            return -1;
-        y = ra - offset;
-        x = forceX != 0 ? forceX : dec - offset;
-        return 1;
-    }
-};
-
-TEST(ScrollClamp, SyncTargetSkipsWindowsWithoutAUsablePosition)
+// A one-star drift model: one second per line, 30 inch focal length, 9 micron
+// pixels, the reference star at column 50 of line refLine.
+TOneStar DriftModel(long double refLine, long double ra, long double refX = 50, long double secondsPerLine = 1)
 {
-    FakeModel a, b;
-    b.offset = -100;
+    TOneStar s;
+    s.Init();
+    s.SetCameraValues(secondsPerLine, 30, 0.009L, 0.009L, 100, 3000);
+    s.SetRefStar(refX, refLine, ra, 20);
+    return s;
+}
+
+TEST(ScrollClamp, SyncTargetFollowsTheSkyAndSkipsWindowsWithoutAUsablePosition)
+{
+    // b sees a's line L at line L - 300, its reference star ten columns to the left.
+    const TOneStar a = DriftModel(1500, 10), b = DriftModel(1200, 10, 40);
     long double x = 7, y = 7;
     ASSERT_TRUE(SyncTarget(&a, &b, 500, x, y));
-    EXPECT_EQ(y, 600);
-    EXPECT_EQ(x, 100);
+    EXPECT_NEAR(static_cast<double>(y), 200, 1e-6);
+    EXPECT_NEAR(static_cast<double>(x), -10, 1e-6);
 
-    FakeModel none;
-    none.valid = false;
+    TOneStar none;
+    none.Init();
+    const TOneStar noRate = DriftModel(1500, 10, 50, 0);     // not a drift scan: no line has its own RA
+    const TOneStar crawl = DriftModel(1500, 10, 50, 1e-15L); // a line so short the pixel is out of reach
     x = y = 7;
     EXPECT_FALSE(SyncTarget(&a, &none, 500, x, y));
     EXPECT_FALSE(SyncTarget(&none, &a, 500, x, y));
     EXPECT_FALSE(SyncTarget(&a, nullptr, 500, x, y));
-    FakeModel wild;
-    wild.forceX = std::numeric_limits<long double>::quiet_NaN();
-    EXPECT_FALSE(SyncTarget(&a, &wild, 500, x, y));
-    wild.forceX = 1e12L;
-    EXPECT_FALSE(SyncTarget(&a, &wild, 500, x, y));
+    EXPECT_FALSE(SyncTarget(&a, &noRate, 500, x, y));
+    EXPECT_FALSE(SyncTarget(&b, &crawl, 500, x, y));
     EXPECT_EQ(x, 7); // nothing written on failure
     EXPECT_EQ(y, 7);
 }

@@ -192,6 +192,18 @@ struct FormFixture {
     std::string Text(QLineEdit* e) const { return kp::FromQ(e->text()); }
 };
 
+TEST(FileInfoForm, HelpShowsItsPageOfTheProgramsHelpFile)
+{
+    FormFixture t;
+    std::filesystem::remove_all(kp::ProgramFile("help"));
+    QAction* help = t.form->findChild<QAction*>("Help2");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isEnabled());
+    help->trigger();
+    EXPECT_EQ(t.d.Messages(), std::vector<std::string>{" The help file " + kp::ProgramFolder() +
+                                                       "help/mordah.chm was not found or can not be read, no help is shown "});
+}
+
 TEST(FileInfoForm, ListsAndSelectsTheLineUnderTheMouse)
 {
     FormFixture fx;

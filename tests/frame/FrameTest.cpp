@@ -1,7 +1,12 @@
 #include "FrameTestSupport.h"
 
+#include "files/BildN.h"
+#include "frame/BlinkForm.h"
 #include "frame/FormBildausschnitt.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/qt/Timer.h"
+#include "report/MPCDetais.h"
 #include "platform/qt/Latin1.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -62,14 +69,17 @@ TEST(Frame, StartsWithTheHistoryMessageAndOpensTheCommandLineAfterOneSecond)
     FrameFixture f({a, dir.file("nosuchfile"), b});
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{NoHistoryMessage()});
     f.frame->StartTimers();
-    ft::Pump(700);
+    kp::TimerClock::Advance(499);
+    EXPECT_TRUE(f.popups.empty());
+    kp::TimerClock::Advance(1);
     // The window list pops up half a second after start, at (20, 80).
     ASSERT_EQ(f.popups.size(), 1u);
     EXPECT_EQ(f.popups[0].pos, QPoint(20, 80));
     // The zoom and value-table windows are listed from the start.
     EXPECT_EQ(f.popups[0].entries, (std::vector<std::string>{"-", "Zoom", "Values", "-", "Open"}));
+    kp::TimerClock::Advance(499);
     EXPECT_TRUE(f.Windows().empty());
-    ft::Pump(600);
+    kp::TimerClock::Advance(1);
     const auto w = f.Windows();
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(Caption(w[0]), a + "_Picture_1");
@@ -77,9 +87,53 @@ TEST(Frame, StartsWithTheHistoryMessageAndOpensTheCommandLineAfterOneSecond)
     EXPECT_EQ(f.popups.size(), 3u); // once more after each opened file
     EXPECT_EQ(f.frame->History, (std::vector<std::string>{b, a}));
     EXPECT_EQ(f.frame->OpenDialog1.initialDir, dir.path() + "/");
-    EXPECT_EQ(f.dialogs.Messages().size(), 1u); // the missing argument is skipped silently
-    ft::Pump(1100);
+    // The missing argument is named, and the others open all the same.
+    EXPECT_EQ(f.dialogs.Messages(),
+              (std::vector<std::string>{NoHistoryMessage(), NoSuchFileMessage(dir.file("nosuchfile"))}));
+    kp::TimerClock::Advance(5000);
     EXPECT_EQ(f.Windows().size(), 2u); // the command line is opened once
+}
+
+TEST(Frame, FirstStartInAProgramFolderFilledFromDataShowsTheSampleAndNoMessage)
+{
+    ft::EnsureApplication();
+    kt::TempDir home, images;
+    const std::string previous = std::getenv("KESTRAVA_HOME");
+    ::setenv("KESTRAVA_HOME", home.path().c_str(), 1);
+    kp::ResetProgramFolder();
+    // The program folder of a fresh clone: data/ copied into the build folder.
+    std::filesystem::copy(std::string(KESTRAVA_SOURCE_DIR) + "/data", home.path(),
+                          std::filesystem::copy_options::recursive);
+    const std::string sample = images.file("drift_sample.st7");
+    ASSERT_TRUE(kp::RunAndWait(std::string(KESTRAVA_BINARY_DIR) + "/make_sample", {sample, "64", "2000"}).ok());
+    {
+        kp::ScopedManualClock clock;
+        kp::ScopedScriptedDialogs dialogs;
+        TOstraneForm frame({sample});
+        frame.ScreenHeightOverride = 610;
+        frame.ExecPopup = [](QMenu*, const QPoint&) -> QAction* { return nullptr; };
+        frame.CreateForms();
+        frame.show();
+        frame.StartTimers();
+        kp::TimerClock::Advance(1000);
+        ASSERT_EQ(frame.OpenWindows.size(), 1u);
+        EXPECT_EQ(kp::PathFromQ(frame.OpenWindows[0]->windowTitle()), sample + "_Picture_1");
+        for (const kp::DialogCall& c : dialogs.calls)
+            ADD_FAILURE() << "a box at first start: " << c.caption << " / " << c.text;
+        // The report window opens on the shipped details, empty for the
+        // observer to fill (it says which ones the report needs).
+        QAction* report = frame.OpenWindows[0]->findChild<QAction*>("CreateReport1");
+        ASSERT_NE(report, nullptr);
+        report->trigger();
+        frame.close();
+    }
+    // Nothing the report window wrote comes back as a header line.
+    MPCDetais details;
+    details.LoadFromFile(kp::ProgramFile("MPC_Defaults/MPCDetais.ini"));
+    EXPECT_EQ(details.CON1, "");
+    EXPECT_EQ(details.OBS, "");
+    ::setenv("KESTRAVA_HOME", previous.c_str(), 1);
+    kp::ResetProgramFolder();
 }
 
 TEST(Frame, OpensFromTheDialogIntoMaximisedWindowsWithMergedMenus)
@@ -230,6 +284,26 @@ TEST(Frame, UnreadableTruncatedAndRefusedFilesOpenNoWindow)
     EXPECT_EQ(kt::ReadFile(tiny), std::string(100, 'x'));
 }
 
+TEST(Frame, NoMemoryForTheBandOpensNoWindow)
+{
+    kt::TempDir dir;
+    const std::string good = dir.file("good.st7");
+    ft::WriteSbig(good, 3000, 4, Ramp); // its band needs more than a buffer holds at start
+    FrameFixture f;
+    f.dialogs.Reset();
+    TBildN::ReserveLimit = 1200000; // the file's own pixels fit, the band does not
+    f.Open({good});
+    TBildN::ReserveLimit = INT64_MAX;
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{" Can not allocate memory in Speicherz(long int Bildgr), "
+                                                             "klassenN , save all, exit program "});
+    EXPECT_TRUE(f.Windows().empty());
+    EXPECT_TRUE(f.frame->OpenWindows.empty());
+    EXPECT_TRUE(f.frame->History.empty());
+    f.Open({good});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    EXPECT_EQ(Caption(f.Windows()[0]), good + "_Picture_1"); // the refused one took no number
+}
+
 TEST(Frame, WindowListAndTabsChooseWindowsByIdentity)
 {
     kt::TempDir dir;
@@ -270,6 +344,33 @@ TEST(Frame, WindowListAndTabsChooseWindowsByIdentity)
     EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), w[1]);
 }
 
+TEST(Frame, TheEndLeavesNothingToWaitFor)
+{
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7");
+    ft::WriteSbig(a, 12, 9, Ramp);
+    FrameFixture f;
+    f.Open({a});
+    f.frame->ImageList = f.Windows();
+    f.frame->BlinkForm1->ImageList = &f.frame->ImageList;
+    f.frame->BlinkForm1->BlinkImages1Click();
+    ASSERT_TRUE(f.frame->BlinkForm1->Timer1.Enabled());
+    int ended = 0;
+    QObject::connect(f.frame.get(), &TOstraneForm::Ended, [&] { ++ended; });
+    f.dialogs.Reset();
+    f.frame->close();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(f.frame->BlinkForm1->Timer1.Enabled());
+    EXPECT_FALSE(f.frame->Timer1.Enabled() && f.frame->Timer1.Interval() > 0);
+    EXPECT_FALSE(f.frame->Timer2.Enabled());
+    // Each window asked its one question; nothing is left to fire later.
+    EXPECT_EQ(f.dialogs.calls.size(), 1u);
+    const size_t popups = f.popups.size();
+    kp::TimerClock::Advance(60000);
+    EXPECT_EQ(f.popups.size(), popups);
+    EXPECT_EQ(f.dialogs.calls.size(), 1u);
+}
+
 TEST(Frame, ClosingAWindowAsksAndOnlyYesSaves)
 {
     kt::TempDir dir;
@@ -288,7 +389,7 @@ TEST(Frame, ClosingAWindowAsksAndOnlyYesSaves)
     f.dialogs.Reset();
     f.dialogs.boxAnswers.push_back(kp::mrNo);
     w[0]->close();
-    ft::Pump(50);
+    ft::ProcessEvents();
     ASSERT_GE(f.dialogs.calls.size(), 2u);
     EXPECT_EQ(f.dialogs.calls[0].kind, kp::DialogCall::Box);
     EXPECT_EQ(f.dialogs.calls[0].caption, " Do you want to save the File Info ");
@@ -308,7 +409,7 @@ TEST(Frame, ClosingAWindowAsksAndOnlyYesSaves)
     f.dialogs.Reset();
     f.dialogs.boxAnswers.push_back(kp::mrYes);
     w.back()->close();
-    ft::Pump(50);
+    ft::ProcessEvents();
     const std::string saved = kt::ReadFile(a);
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_EQ(saved.substr(2048), original.substr(2048));

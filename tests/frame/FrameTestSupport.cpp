@@ -8,7 +8,6 @@
 #include "platform/qt/Latin1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -27,15 +26,19 @@ void EnsureApplication()
     (void)app;
 }
 
-void Pump(int ms)
+void ProcessEvents()
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Events posted while delivering (a close that posts a deletion) are
+    // delivered in the next round; a few rounds empty every queue the tests fill.
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
-void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed, int rows)
+void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed, int rows,
+               const std::function<void(TFileInfo&)>& header)
 {
     TFileInfo fi;
     fi.SetWidth(W);
@@ -44,6 +47,8 @@ void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool
     fi.SetRange(512);
     if (compressed)
         fi.SetCompressed(true);
+    if (header)
+        header(fi);
     ASSERT_EQ(fi.WriteFileInfo(path, 1), 0) << path;
     kp::TFile f;
     ASSERT_TRUE(f.Open(path, kp::TFile::Mode::ReadWrite));

@@ -4,6 +4,7 @@
 #pragma once
 #include "frame/OstraneForm.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/qt/Timer.h"
 
 #include <QPoint>
 
@@ -16,28 +17,34 @@
 
 class QAction;
 class QMenu;
+class TFileInfo;
 
 namespace ft {
 
 // Created on first use; lives until the test program ends.
 void EnsureApplication();
-// Runs the event loop for ms milliseconds.
-void Pump(int ms);
+// Delivers every event posted so far, deferred deletions included. It waits
+// for nothing: timers are stepped through kp::TimerClock.
+void ProcessEvents();
 
 using PixelFn = std::function<uint16_t(int x, int y)>;
 // An SBIG ST-7 file of W x H pixels, header written by the program's own
-// writer. rows < H writes only that many rows (a truncated file).
-void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed = false, int rows = -1);
+// writer. rows < H writes only that many rows (a truncated file); header
+// changes the header items before it is written.
+void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool compressed = false, int rows = -1,
+               const std::function<void(TFileInfo&)>& header = {});
 // A FITS file with the given BITPIX (values other than 16 are refused).
 void WriteFits(const std::string& path, int bitpix, int W, int H);
 
 // A frame ready for a test: scripted pop-ups, a fixed screen height (display
-// height = screen - 150), the palette in the program folder, no history file.
+// height = screen - 150), the palette in the program folder, no history file,
+// and the manual clock, so that its timers fire only when the test steps it.
 class FrameFixture {
 public:
     explicit FrameFixture(std::vector<std::string> args = {}, int screenHeight = 610, bool keepHistory = false);
     ~FrameFixture();
 
+    kp::ScopedManualClock clock;
     kp::ScopedScriptedDialogs dialogs;
     std::unique_ptr<TOstraneForm> frame;
 

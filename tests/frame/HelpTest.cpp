@@ -22,17 +22,17 @@ namespace {
 
 TEST(HelpLogic, ContextNumbersOpenPagesOrPopups)
 {
-    const std::string talvo = "..\\Talvo\\help\\mordah.chm::/";
+    const std::string help = "help\\mordah.chm::/";
     struct Row {
         int context;
         THelpAction::Kind kind;
         std::string text;
     } rows[] = {
-        {1, THelpAction::Topic, talvo + "astrom.htm"},
-        {2, THelpAction::Topic, talvo + "report1.htm"},
-        {3, THelpAction::Topic, talvo + "blink.htm"},
-        {0, THelpAction::Topic, talvo + "astrom.htm"},
-        {99, THelpAction::Topic, talvo + "astrom.htm"},
+        {1, THelpAction::Topic, help + "astrom.htm"},
+        {2, THelpAction::Topic, help + "report1.htm"},
+        {3, THelpAction::Topic, help + "blink.htm"},
+        {0, THelpAction::Topic, help + "astrom.htm"},
+        {99, THelpAction::Topic, help + "astrom.htm"},
         {1021, THelpAction::Popup, "Input the Drive Letter of the CD-Rom Drive, which contains the Guide CD"},
         {1025, THelpAction::Popup, "You can click with the right mouse button in this edit field and copy the text"},
         {1026, THelpAction::Popup, "Click this Button to close the form"},
@@ -49,10 +49,10 @@ TEST(HelpLogic, HelpPathsResolveAgainstTheProgramFolder)
     THelpLocation main = ResolveHelpPath("/opt/kestrava/", HelpMainPage);
     EXPECT_EQ(main.file, "/opt/kestrava/help/mordah.chm");
     EXPECT_EQ(main.page, "view1.html");
-    // The folder beside the program folder.
-    THelpLocation ctx = ResolveHelpPath("/opt/kestrava/", HelpForContext(1).text);
-    EXPECT_EQ(ctx.file, "/opt/Talvo/help/mordah.chm");
-    EXPECT_EQ(ctx.page, "astrom.htm");
+    // Every help request reads the one help file of the program folder.
+    for (const std::string& path : {HelpForContext(1).text, HelpForContext(2).text, HelpForContext(3).text,
+                                    std::string(HelpFileInfoPage), std::string(HelpBlinkPage)})
+        EXPECT_EQ(ResolveHelpPath("/opt/kestrava/", path).file, "/opt/kestrava/help/mordah.chm") << path;
     EXPECT_EQ(ResolveHelpPath("/opt/kestrava/", HelpFileInfoPage).page, "fileinfo.htm");
     EXPECT_EQ(ResolveHelpPath("/opt/kestrava/", "help\\mordah.chm").page, "");
 }
@@ -115,13 +115,11 @@ TEST(HelpViewer, MissingOrDamagedHelpFileIsReportedNotShown)
     EXPECT_TRUE(!THelpViewer::Instance() || !THelpViewer::Instance()->isVisible());
     std::filesystem::remove_all(kp::ProgramFile("help"));
 
-    // Context 2 looks beside the program folder.
+    // The report window's context looks in the same place.
     dialogs.Reset();
     ShowHelpContext(2, nullptr);
-    const std::string talvo = ResolveHelpPath(kp::ProgramFolder(), HelpForContext(2).text).file;
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_NE(dialogs.Messages()[0].find(talvo), std::string::npos);
-    EXPECT_NE(talvo.find("/Talvo/help/mordah.chm"), std::string::npos);
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{" The help file " + file +
+                                                           " was not found or can not be read, no help is shown "});
 }
 
 TEST(HelpViewer, PopupShowsTheTextAtTheClampedCursorAndClosesOnAClick)
@@ -144,14 +142,14 @@ TEST(HelpViewer, PopupShowsTheTextAtTheClampedCursorAndClosesOnAClick)
 
     // A second pop-up replaces the first.
     ShowHelpPopupAt(nullptr, "second", area.bottomRight());
-    ft::Pump(20);
+    ft::ProcessEvents();
     ASSERT_NE(THelpPopup::Current(), nullptr);
     EXPECT_EQ(THelpPopup::Current()->text(), "second");
     EXPECT_EQ(THelpPopup::Current()->Anchor(),
               QPoint(area.left() + area.width() - 250, area.top() + area.height() - 200));
 
     QTest::mouseClick(THelpPopup::Current(), Qt::LeftButton);
-    ft::Pump(20);
+    ft::ProcessEvents();
     EXPECT_EQ(THelpPopup::Current(), nullptr);
 }
 
@@ -172,11 +170,11 @@ TEST(AboutBox, ShowsTheProgramAndF1OnOkExplainsIt)
     box.show();
     box.activateWindow();
     box.OKButton->setFocus();
-    ft::Pump(20);
+    ft::ProcessEvents();
     QTest::keyClick(box.OKButton, Qt::Key_F1);
     ASSERT_NE(THelpPopup::Current(), nullptr);
     EXPECT_EQ(THelpPopup::Current()->text(), "Click this Button to close the form");
-    ft::Pump(20);
+    ft::ProcessEvents();
 
     // F1 on the home-page field: its own text.
     box.Edit1->setFocus();
@@ -197,18 +195,18 @@ TEST(HelpViewer, F1OnTheOpenImageListMenuAsksForTheBlinkPage)
     const std::string path = dir.file("a.st7");
     ft::WriteSbig(path, 8, 6, [](int, int) { return uint16_t(0); });
     f.Open({path});
-    std::filesystem::remove_all(kp::ProgramFolder() + "../Talvo");
+    std::filesystem::remove_all(kp::ProgramFile("help"));
     f.dialogs.Reset();
     QMenu* list = f.Windows().at(0)->findChild<QMenu*>("ImageList1");
     ASSERT_NE(list, nullptr);
     list->popup(f.frame->mapToGlobal(QPoint(40, 40)));
-    ft::Pump(20);
+    ft::ProcessEvents();
     ASSERT_EQ(QApplication::activePopupWidget(), list);
     QTest::keyClick(list, Qt::Key_F1);
     list->close();
-    // Context 3: the blink page beside the program folder, missing here.
-    const std::string file = ResolveHelpPath(kp::ProgramFolder(), HelpForContext(3).text).file;
-    EXPECT_EQ(HelpForContext(3).text, "..\\Talvo\\help\\mordah.chm::/blink.htm");
+    // Context 3: the blink page of the help file, missing here.
+    const std::string file = kp::ProgramFolder() + "help/mordah.chm";
+    EXPECT_EQ(HelpForContext(3).text, "help\\mordah.chm::/blink.htm");
     EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{" The help file " + file +
                                                               " was not found or can not be read, no help is shown "}));
 }

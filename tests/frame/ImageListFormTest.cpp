@@ -110,7 +110,7 @@ TEST(ImageListForm, DropOnDeleteRemovesFromImageListOrClosesWindows)
     // Two adjacent entries: both windows close, not one and its neighbour.
     t.Select(t.form.ListBox1, {0, 1});
     t.form.Edit1DragDrop(t.form.ListBox1);
-    ft::Pump(20);
+    ft::ProcessEvents();
     EXPECT_EQ(t.f.frame->OpenWindows, (std::vector<TFormBildausschnitt*>{t.w[2]}));
     EXPECT_EQ(ListFixture::Texts(t.form.ListBox1), (std::vector<std::string>{t.paths[2]}));
     EXPECT_EQ(t.f.Windows().size(), 1u);
@@ -121,19 +121,19 @@ TEST(ImageListForm, StaleEntriesTouchNoOtherWindow)
     ListFixture t;
     // Window b closes after the list was filled; its entry is now stale.
     t.w[1]->close();
-    ft::Pump(20);
+    ft::ProcessEvents();
     ASSERT_EQ(t.f.frame->OpenWindows.size(), 2u);
     ASSERT_EQ(t.form.ListBox1->count(), 3);
 
     t.Select(t.form.ListBox1, {1});
     t.form.Edit1DragDrop(t.form.ListBox1);
-    ft::Pump(20);
+    ft::ProcessEvents();
     EXPECT_EQ(t.f.frame->OpenWindows, (std::vector<TFormBildausschnitt*>{t.w[0], t.w[2]}));
     EXPECT_EQ(ListFixture::Texts(t.form.ListBox1), (std::vector<std::string>{t.paths[0], t.paths[2]}));
 
     // A stale entry again, after another window closed: add and show do nothing.
     t.w[2]->close();
-    ft::Pump(20);
+    ft::ProcessEvents();
     t.Select(t.form.ListBox1, {0, 1});
     t.form.Button2Click();
     t.form.ListBox1DblClick();

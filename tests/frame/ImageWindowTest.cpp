@@ -1,5 +1,8 @@
 #include "FrameTestSupport.h"
 
+#include "files/FileInfo.h"
+#include "frame/BlinkForm.h"
+#include "frame/BlinkLogic.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/ImageView.h"
 #include "frame/LineEditControl.h"
@@ -16,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -266,51 +271,58 @@ TEST(ImageWindow, CreationLeavesTheHeaderAsItWas)
     EXPECT_EQ(f.frame->DisplayRange.Range, 600);
 }
 
-struct LineModel : TSkyModel {
-    bool valid = true;
-    long double offset = 0; // sky line = own line + offset
-    int PixelToSky(long double x, long double y, long double& ra, long double& dec) override
-    {
-        if (!valid)
-            return -1;
-        ra = y + offset;
-        dec = x + offset;
-        return 1;
-    }
-    int SkyToPixel(long double& x, long double& y, long double ra, long double dec) override
-    {
-        if (!valid)
-            return -1;
-        y = ra - offset;
-        x = dec - offset;
-        return 1;
-    }
-};
-
-TEST(ImageWindow, SynchronisedScrollingFollowsTheSkyAndSkipsWindowsWithoutModel)
+// A drift scan whose header places line `refLine`'s centre at (ra, dec): one
+// second per line, 30 inch focal length, 9 micron pixels.
+void DriftHeader(TFileInfo& fi, double ra, double dec)
 {
+    fi.SetSecondsPerLine(1);
+    fi.SetFocalLength(30);
+    fi.SetXPixelSize(0.009);
+    fi.SetYPixelSize(0.009);
+    fi.SetRightAscension(ra);
+    fi.SetDeclination(dec);
+}
+
+// The same sky in every scan: the value of sky column c, sky line l (a's grid).
+uint16_t Sky(int c, int l)
+{
+    return static_cast<uint16_t>(200 + 2 * (((c + 10) * 7 + l + 1000) % 120));
+}
+
+TEST(ImageWindow, SynchronisedScrollingMovesOverlappingScansToTheSameSky)
+{
+    constexpr int W = 8, H = 3000;
+    constexpr double RaA = 150, DecA = 20;
+    // b's line y and column x see a's line y - 300 and column x - 3 (a hair
+    // further, so the truncated pixel is the intended one).
+    const long double raPerLine = 1.002738963L / 86400.0L * 360.0L;
+    const long double tanScale = std::tan(std::atan(0.009L / (30 * 25.4L)));
+    const long double deg = 180.0L / 3.141592653589793L;
+    const double raB = static_cast<double>(RaA - (300 + 1e-3L) * raPerLine);
+    const double decB = static_cast<double>(DecA + deg * (std::atan(tanScale * (W / 2)) -
+                                                          std::atan(tanScale * (W / 2 - 3 - 1e-3L))));
     kt::TempDir dir;
     const std::string a = dir.file("a.st7"), b = dir.file("b.st7"), c = dir.file("c.st7");
-    ft::WriteSbig(a, 8, 3000, LineValue);
-    ft::WriteSbig(b, 8, 3000, LineValue);
-    ft::WriteSbig(c, 8, 3000, LineValue);
+    ft::WriteSbig(a, W, H, Sky, false, -1, [&](TFileInfo& fi) { DriftHeader(fi, RaA, DecA); });
+    ft::WriteSbig(
+        b, W, H, [](int x, int y) { return Sky(x - 3, y - 300); }, false, -1,
+        [&](TFileInfo& fi) { DriftHeader(fi, raB, decB); });
+    ft::WriteSbig(c, W, H, LineValue); // no position in its header: no model
     FrameFixture f;
     f.Open({a, b, c});
     auto w = f.Windows();
-    LineModel ma, mb, none;
-    mb.offset = -300; // b's line L sees the sky of a's line L - 300
-    none.valid = false;
-    w[0]->SkyModel = &ma;
-    w[1]->SkyModel = &mb;
-    w[2]->SkyModel = &none;
+    ASSERT_EQ(w.size(), 3u);
+    const auto asked = std::count_if(f.dialogs.calls.begin(), f.dialogs.calls.end(),
+                                     [](const kp::DialogCall& d) { return d.kind == kp::DialogCall::Input; });
+    EXPECT_EQ(asked, 1); // only c lacks a focal length
     w[2]->GotoLine(100);
     f.frame->ImageList = {w[0], w[1], w[2]};
 
     w[0]->GotoLine(1000);
     EXPECT_EQ(w[0]->Bild->FirstLine, 1000);
     EXPECT_EQ(w[1]->Bild->FirstLine, 1300);
-    EXPECT_EQ(w[1]->Bild->Pixels[0], 1300);
-    EXPECT_EQ(w[1]->ShiftX, -300);
+    EXPECT_EQ(w[1]->Bild->Pixels[3], w[0]->Bild->Pixels[0]);
+    EXPECT_EQ(BlinkPixels(w[1]->ShiftX), -3);
     EXPECT_EQ(w[1]->ShiftY, 0);
     EXPECT_EQ(w[2]->Bild->FirstLine, 100); // no model: left where it was
     EXPECT_EQ(f.frame->SyncReached, 0);
@@ -320,7 +332,6 @@ TEST(ImageWindow, SynchronisedScrollingFollowsTheSkyAndSkipsWindowsWithoutModel)
     // b must stop at its end: its shift is what it stayed behind.
     f.frame->ImageList = {w[0], w[1]};
     w[0]->GotoLine(2500);
-    EXPECT_EQ(w[0]->Bild->FirstLine, 2500);
     EXPECT_EQ(w[1]->Bild->FirstLine, 2540);
     EXPECT_EQ(w[1]->ShiftY, 2800 - 2540);
     EXPECT_EQ(f.frame->SyncReached, 0);
@@ -332,7 +343,25 @@ TEST(ImageWindow, SynchronisedScrollingFollowsTheSkyAndSkipsWindowsWithoutModel)
     // With the up-down and a non-empty list the scroll goes through GotoLine.
     w[0]->Edit1->setText("11");
     w[0]->UpDown1->Click(TUpDown::btNext);
+    EXPECT_EQ(w[0]->Bild->FirstLine, 1200); // the scrolled window stays on its own line
     EXPECT_EQ(w[1]->Bild->FirstLine, 1500);
+
+    // The blink window shows both scans at their offsets: the same sky on the
+    // same place of the screen, wherever b is drawn.
+    TBlinkForm1 blink;
+    blink.resize(300, 40);
+    blink.ImageList = &f.frame->ImageList;
+    blink.BlinkImages1Click();
+    std::vector<QImage> shown;
+    for (int k = 0; k < 2; ++k) {
+        blink.Timer1Timer();
+        shown.push_back(blink.Screen().copy());
+    }
+    blink.Stopblinking1Click();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < W - 3; ++x)
+            ASSERT_EQ(shown[0].pixel(x, y), shown[1].pixel(x, y)) << x << "," << y;
+    EXPECT_NE(shown[0].pixel(0, 0), shown[0].pixel(0, 1)); // the sky is not flat there
 }
 
 TEST(BackgroundDialog, ProposalsAnswersAndCancel)

@@ -2,6 +2,7 @@
 
 #include "frame/FormBildausschnitt.h"
 #include "platform/Paths.h"
+#include "report/MPCDetais.h"
 #include "report/forms/ReportForm1.h"
 #include "support/TestSupport.h"
 
@@ -30,12 +31,12 @@ const char* const DetaisFile = "COD=B12\r\nCON1=A. Observer, Somewhere\r\nCON2=[
                                "MEA=B. Measurer\r\nTEL=0.3-m reflector + CCD\r\nNET=GSC-1.1\r\nACK=first night\r\n"
                                "AC2=other@example.org\r\nSaveAtEnd=1\r\n";
 
+const char* const ObjectsFile = "ObservatoryCode=XXX\r\nNote1= \r\nNote2=C\r\nMagBand=R\r\nCreateACK=0\r\n";
+
 // The defaults files in the program folder while a test runs, removed after.
 struct DefaultsFiles {
     std::string folder = kp::ProgramFile("MPC_Defaults/");
-    explicit DefaultsFiles(
-        const std::string& objects = "ObservatoryCode=XXX\r\nNote1= \r\nNote2=C\r\nMagBand=R\r\nCreateACK=0\r\n",
-        const std::string& detais = DetaisFile)
+    explicit DefaultsFiles(const std::string& objects = ObjectsFile, const std::string& detais = DetaisFile)
     {
         std::filesystem::create_directories(folder);
         if (!objects.empty())
@@ -128,6 +129,22 @@ TEST(ReportForm, StartWithANewAcknowledgementAndWithMissingFiles)
         EXPECT_EQ(T(form.Edit11), "500");
         EXPECT_TRUE(form.OpenDialog1.initialDir.empty());
     }
+    {
+        // No MPCDetais.ini: the details written at the end hold no edit's name.
+        kp::ScopedScriptedDialogs dialogs;
+        DefaultsFiles files(ObjectsFile, "");
+        {
+            TReportForm1 form;
+            EXPECT_EQ(dialogs.Messages().size(), 1u);
+            form.FormDestroy();
+        }
+        MPCDetais written;
+        written.LoadFromFile(files.folder + "MPCDetais.ini");
+        EXPECT_EQ(written.COD, "XXX");
+        for (const std::string* field : {&written.CON1, &written.CON2, &written.OBS, &written.MEA, &written.TEL,
+                                         &written.NET, &written.ACK, &written.AC2})
+            EXPECT_EQ(*field, "");
+    }
 }
 
 TEST(ReportForm, ViewStringOfTheFirstFields)
@@ -149,6 +166,27 @@ TEST(ReportForm, ViewStringWithABadNumberRaisesAndKeepsTheLine)
     EXPECT_ANY_THROW(f.form.Button1Click());
     EXPECT_EQ(T(f.form.Edit12), before);
     EXPECT_EQ(f.form.OpticalFormat.Line, before);
+}
+
+TEST(ReportForm, ALineThatNamesNoObjectIsRefused)
+{
+    ReportFixture f;
+    f.form.Button1Click();
+    const std::string before = T(f.form.Edit12);
+    const std::string objects = f.form.RichEditObjects->toPlainText().toStdString();
+    f.form.Edit1->setText("abc"); // no number: no identification at all
+    f.dialogs.Reset();
+    EXPECT_FALSE(f.form.Button1Click());
+    f.form.Button3Click();
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>(2, NoObjectMessage));
+    EXPECT_EQ(T(f.form.Edit12), before);
+    EXPECT_EQ(f.form.RichEditObjects->toPlainText().toStdString(), objects);
+
+    // A designation typed unpacked is packed into the line.
+    f.form.RadioButton12->setChecked(true);
+    f.form.Edit2->setText("1998 SF36");
+    EXPECT_TRUE(f.form.Button1Click());
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     J98S36F");
 }
 
 TEST(ReportForm, KindsAndDesignations)
@@ -210,7 +248,7 @@ TEST(ReportForm, RowsGoToTheRightNameField)
     f.Select({1});
     f.form.ListBox1Click();
     EXPECT_TRUE(f.form.RadioButton12->isChecked());
-    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     1998 SF");
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     J98S36F");
     EXPECT_EQ(T(f.form.Edit1), "");
 }
 

@@ -9,8 +9,11 @@
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QChart>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
+#include <QTableWidget>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -187,6 +190,10 @@ TEST(ZoomTableChart, ValueTableFillsAndSavesWithSemicolonsAndCrLf)
     EXPECT_EQ(table->Cell(1, 1), "202");
     EXPECT_EQ(table->Cell(18, 18), "1919");
     EXPECT_EQ(table->Cell(19, 19), "");
+    // A five-digit value and a seven-digit line number fit their cells.
+    const QFontMetrics fm(table->StringGrid1->font());
+    EXPECT_GT(table->StringGrid1->columnWidth(0), fm.horizontalAdvance("1000000") + 4);
+    EXPECT_GT(table->StringGrid1->rowHeight(0), fm.height());
 
     const std::string out = t.dir.file("values.txt");
     t.f.dialogs.fileAnswers.push_back({out});
@@ -233,8 +240,20 @@ TEST(ZoomTableChart, ChartShowsOneBarSetPerRowAndAFlatPatchStillHasAnAxis)
     EXPECT_EQ(sets[0]->at(0), 606);
     EXPECT_EQ(sets[8]->at(8), 1414);
     EXPECT_EQ(chart->LeftAxis->min(), 606);
-    EXPECT_EQ(chart->LeftAxis->max(), 1414);
+    EXPECT_GT(chart->LeftAxis->max(), 1414); // room above the highest bar for its label
     EXPECT_TRUE(chart->Bars->isLabelsVisible());
+    // Every series stands out from the plot area, the clicked line's white one
+    // too, and the labels stand above their bars, not on them.
+    const QColor back = TChartForm1a::PlotBackground;
+    for (QBarSet* set : sets) {
+        const QColor c = set->color();
+        const int diff = std::max({std::abs(c.red() - back.red()), std::abs(c.green() - back.green()),
+                                   std::abs(c.blue() - back.blue())});
+        EXPECT_GE(diff, 40) << set->objectName().toStdString();
+        EXPECT_NE(set->labelColor(), back);
+    }
+    EXPECT_EQ(chart->Chart->plotAreaBackgroundBrush().color(), back);
+    EXPECT_EQ(chart->Bars->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
     EXPECT_TRUE(t.f.dialogs.calls.empty());
 
     chart->Button1Click();

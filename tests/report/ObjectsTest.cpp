@@ -161,8 +161,10 @@ TEST(OpticalFormat1, Designations)
         {"negative number", [](OpticalFormat1& f) { Kind(f, 0).SetNumber(-5); }, 1, 5, "     "},
         {"designation left-aligned", [](OpticalFormat1& f) { Kind(f, 0).SetProvisionalDesignation("A00001"); }, 6, 12,
          "A00001 "},
-        {"designation cut", [](OpticalFormat1& f) { Kind(f, 0).SetProvisionalDesignation("1998 SF36"); }, 6, 12,
-         "1998 SF"},
+        {"designation typed unpacked is packed", [](OpticalFormat1& f) { Kind(f, 0).SetProvisionalDesignation("1998 SF36"); },
+         6, 12, "J98S36F"},
+        {"comet designation typed unpacked is packed",
+         [](OpticalFormat1& f) { Kind(f, 1).SetProvisionalDesignation("1995 O1"); }, 6, 12, "J95O010"},
         {"discovery", [](OpticalFormat1& f) { Kind(f, 0).SetDiscovery(true); }, 13, 13, "*"},
         {"comet 0001P",
          [](OpticalFormat1& f) {
@@ -212,6 +214,41 @@ TEST(OpticalFormat1, Designations)
          13, 13, "*"},
         {"planet only for satellites", [](OpticalFormat1& f) { Kind(f, 0).SetPlanet("J"); }, 1, 1, " "},
     });
+}
+
+TEST(OpticalFormat1, ProvisionalDesignationsArePackedAndPackedOnesKept)
+{
+    const struct {
+        const char* typed;
+        const char* packed;
+    } rows[] = {
+        {"1998 SF36", "J98S36F"},   {"2007 TA", "K07T00A"},    {" 1995 XA1 ", "J95X01A"}, {"2008 AA360", "K08Aa0A"},
+        {"2099 AZ619", "K99Az9Z"},  {"1850 AB12", "I50A12B"},  {"1995 O1", "J95O010"},    {"1930 J1-B", "J30J01b"},
+        {"2040 P-L", "PLS2040"},    {"3138 T-1", "T1S3138"},   {"J98S36F", "J98S36F"},    {"K07T00A", "K07T00A"},
+        {"PLS2040", "PLS2040"},     {"A00001", "A00001"},      {"2008 AA620", "2008 AA620"}, // beyond packing
+        {"1998 sf36", "1998 sf36"}, {"0998 SF36", "0998 SF36"}, {"", ""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(PackProvisionalDesignation(r.typed), r.packed) << r.typed;
+}
+
+TEST(OpticalFormat1, ALineWithoutIdentificationNamesNoObject)
+{
+    OpticalFormat1 f;
+    f.ClearLine();
+    f.SetNumber(0); // a number field that was no number
+    f.SetObservatoryCode("500");
+    EXPECT_TRUE(NamesNoObject(f.Line));
+    f.SetProvisionalDesignation("   ");
+    EXPECT_TRUE(NamesNoObject(f.Line));
+    f.SetDiscovery(true); // column 13 is no identification
+    EXPECT_TRUE(NamesNoObject(f.Line));
+    f.SetProvisionalDesignation("1998 SF36");
+    EXPECT_FALSE(NamesNoObject(f.Line));
+    f.ClearLine();
+    f.ObjectKind = OpticalFormat1::COMETS;
+    f.SetOrbitType("P");
+    EXPECT_FALSE(NamesNoObject(f.Line));
 }
 
 TEST(OpticalFormat1, NotesDateAndCode)

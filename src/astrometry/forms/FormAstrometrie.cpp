@@ -4,6 +4,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/StringList.h"
 #include "platform/qt/Latin1.h"
+#include "platform/qt/PrintTarget.h"
 
 #include <QFontDatabase>
 #include <QListWidget>
@@ -132,6 +133,8 @@ void TFormAstrometrie::Print1Click()
     if (!PrintFileName.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(PrintFileName);
+    } else if (!kp::ChoosePrintTarget(printer, "listing.pdf", "")) {
+        return;
     }
     RichEdit1->document()->setDefaultFont(ListingFont());
     RichEdit1->document()->print(&printer);

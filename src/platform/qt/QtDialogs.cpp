@@ -4,10 +4,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace kp {
 
@@ -25,14 +30,104 @@ QString ToQtFilter(const std::string& filter)
     return out.join(";;");
 }
 
+namespace {
+
+int RunDialog(QDialog& d)
+{
+    return QtDialogs::Run ? QtDialogs::Run(d) : d.exec();
+}
+
+// Wide enough for the whole title beside the window buttons, and for its
+// contents; never smaller than what the contents ask for.
+void FitToTitle(QDialog& d)
+{
+    d.ensurePolished();
+    const QFontMetrics fm(d.font());
+    const int title = fm.horizontalAdvance(d.windowTitle()) + 6 * fm.height();
+    // The dialogs size themselves from their layouts when shown (an input
+    // dialog makes its layout on first use): a row as wide as the title keeps
+    // them from cutting it.
+    (void)d.sizeHint();
+    auto* spacer = new QSpacerItem(title, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(d.layout()))
+        grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (auto* box = qobject_cast<QBoxLayout*>(d.layout()))
+        box->addSpacerItem(spacer);
+    else
+        delete spacer;
+    d.setMinimumWidth(std::max(title, d.minimumSizeHint().width()));
+    d.adjustSize();
+    d.setMinimumHeight(d.sizeHint().height());
+}
+
+// A dialog of the owner, modal to it. The owner may close while the dialog
+// runs (a window closed by a timer) and take the dialog with it: Exec then
+// answers -1, as a cancel, and nothing of the dialog is touched again.
+template <class D> class Owned {
+public:
+    explicit Owned(QWidget* owner) : dialog_(new D(owner))
+    {
+        dialog_->setWindowFlags(dialog_->windowFlags() | Qt::Dialog);
+        dialog_->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    }
+    ~Owned() { delete dialog_.data(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    D& operator*() { return *dialog_; }
+    int Exec()
+    {
+        const int r = RunDialog(*dialog_);
+        return dialog_ ? r : -1;
+    }
+
+private:
+    QPointer<D> dialog_;
+};
+
+bool AskText(QWidget* owner, const std::string& caption, const std::string& prompt, QLineEdit::EchoMode mode,
+             QString& text)
+{
+    Owned<QInputDialog> owned(owner);
+    QInputDialog& d = *owned;
+    d.setWindowTitle(ToQ(caption));
+    d.setLabelText(ToQ(prompt));
+    d.setTextEchoMode(mode);
+    d.setTextValue(text);
+    d.setInputMode(QInputDialog::TextInput);
+    FitToTitle(d);
+    if (owned.Exec() != QDialog::Accepted)
+        return false;
+    text = d.textValue();
+    return true;
+}
+
+} // namespace
+
+QWidget* QtDialogs::Owner() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return parent_;
+}
+
 void QtDialogs::ShowMessage(const std::string& text)
 {
-    QMessageBox::information(parent_, QApplication::applicationName(), ToQ(text));
+    Owned<QMessageBox> owned(Owner());
+    QMessageBox& box = *owned;
+    box.setWindowTitle(QApplication::applicationName());
+    box.setText(ToQ(text));
+    box.setIcon(QMessageBox::Information);
+    box.addButton("OK", QMessageBox::AcceptRole);
+    FitToTitle(box);
+    owned.Exec();
 }
 
 int QtDialogs::MessageBox(const std::string& text, const std::string& caption, TButtons buttons, TIcon icon)
 {
-    QMessageBox box(parent_);
+    Owned<QMessageBox> owned(Owner());
+    QMessageBox& box = *owned;
     box.setWindowTitle(ToQ(caption));
     box.setText(ToQ(text));
     switch (icon) {
@@ -67,8 +162,9 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, T
         box.setEscapeButton(cancel);
     else if (no)
         box.setEscapeButton(no);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    FitToTitle(box);
+    const bool answered = owned.Exec() >= 0;
+    QAbstractButton* clicked = answered ? box.clickedButton() : nullptr;
     if (clicked && clicked == ok)
         return mrOk;
     if (clicked && clicked == yes)
@@ -80,27 +176,26 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, T
 
 std::string QtDialogs::InputBox(const std::string& caption, const std::string& prompt, const std::string& def)
 {
-    bool ok = false;
-    const QString r = QInputDialog::getText(parent_, ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(def), &ok);
-    return ok ? FromQ(r) : def;
+    QString text = ToQ(def);
+    return AskText(Owner(), caption, prompt, QLineEdit::Normal, text) ? FromQ(text) : def;
 }
 
 bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
-    bool ok = false;
-    const QString r = QInputDialog::getText(parent_, ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(value), &ok);
-    if (ok)
-        value = FromQ(r);
-    return ok;
+    QString text = ToQ(value);
+    if (!AskText(Owner(), caption, prompt, QLineEdit::Normal, text))
+        return false;
+    value = FromQ(text);
+    return true;
 }
 
 bool QtDialogs::PasswordQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
-    bool ok = false;
-    const QString r = QInputDialog::getText(parent_, ToQ(caption), ToQ(prompt), QLineEdit::Password, QString(), &ok);
-    if (ok)
-        value = FromQ(r);
-    return ok;
+    QString text;
+    if (!AskText(Owner(), caption, prompt, QLineEdit::Password, text))
+        return false;
+    value = FromQ(text);
+    return true;
 }
 
 namespace {
@@ -127,11 +222,12 @@ void Prepare(QFileDialog& d, const FileDialogRequest& request)
 
 bool QtDialogs::OpenDialog(const FileDialogRequest& request, std::vector<std::string>& files)
 {
-    QFileDialog d(parent_);
+    Owned<QFileDialog> owned(Owner());
+    QFileDialog& d = *owned;
     Prepare(d, request);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (d.exec() != QDialog::Accepted)
+    if (owned.Exec() != QDialog::Accepted)
         return false;
     files.clear();
     for (const QString& f : d.selectedFiles())
@@ -141,13 +237,14 @@ bool QtDialogs::OpenDialog(const FileDialogRequest& request, std::vector<std::st
 
 bool QtDialogs::SaveDialog(const FileDialogRequest& request, std::string& file)
 {
-    QFileDialog d(parent_);
+    Owned<QFileDialog> owned(Owner());
+    QFileDialog& d = *owned;
     Prepare(d, request);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     if (!request.overwritePrompt)
         d.setOption(QFileDialog::DontConfirmOverwrite);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+    if (owned.Exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return false;
     file = PathFromQ(d.selectedFiles().front());
     return true;

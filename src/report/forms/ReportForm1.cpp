@@ -6,6 +6,7 @@
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "platform/qt/PrintTarget.h"
 #include "report/ObjectsPage.h"
 #include "report/ReportFiles.h"
 #include "report/ReportTexts.h"
@@ -27,7 +28,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -215,7 +215,9 @@ void TReportForm1::BuildDetaisPage()
     };
     int row = 0;
     for (const Field& f : fields) {
-        *f.edit = Named(new QLineEdit(f.name), f.name);
+        // Empty until the details file fills them: a name as text would be
+        // written back as a header line at the end.
+        *f.edit = Named(new QLineEdit(), f.name);
         (*f.edit)->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         grid->addWidget(new QLabel(f.label), row, 0);
         grid->addWidget(*f.edit, row, 1, 1, 3);
@@ -659,7 +661,7 @@ void TReportForm1::Help2Click()
 // Objects page
 // ---------------------------------------------------------------------------
 
-void TReportForm1::Button1Click()
+bool TReportForm1::Button1Click()
 {
     // Built on a copy, so that a field that is no number leaves the line as it was.
     OpticalFormat1 f;
@@ -690,6 +692,10 @@ void TReportForm1::Button1Click()
     if (numbered)
         f.SetPlanet(Text(Edit16));
     f.SetOrbitType(Text(Edit17));
+    if (NamesNoObject(f.Line)) {
+        kp::ShowMessage(NoObjectMessage);
+        return false;
+    }
     OpticalFormat.ObjectKind = f.ObjectKind;
     OpticalFormat.DigitsRA = f.DigitsRA;
     OpticalFormat.DigitsDEC = f.DigitsDEC;
@@ -698,11 +704,13 @@ void TReportForm1::Button1Click()
     SetText(Edit12, OpticalFormat.Line);
     SetText(Edit13, OpticalFormat.RulerUnits);
     SetText(Edit14, OpticalFormat.RulerTens);
+    return true;
 }
 
 void TReportForm1::Button3Click()
 {
-    Button1Click();
+    if (!Button1Click())
+        return;
     kp::TStringList objects = LinesOf(RichEditObjects);
     if (AppendObservationLine(objects, Text(Edit12)))
         SetLines(RichEditObjects, objects);
@@ -801,7 +809,8 @@ void TReportForm1::AddEntries(const std::vector<int>& entries)
                 continue;
             CurrentReport = row;
             TakeRow(*row, false);
-            Button1Click();
+            if (!Button1Click())
+                continue;
             added = AppendObservationLine(objects, Text(Edit12)) || added;
         }
     } catch (...) {
@@ -1202,16 +1211,8 @@ void TReportForm1::print1Click()
 {
     QPrinter printer;
     printer.setDocName(Edit4FileName->text());
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        // No default printer on this system: the report goes to a PDF file.
-        kp::FileDialogRequest request = Request("report.pdf", "pdf|*.pdf", "pdf");
-        request.initialDir = MPCReportsFolder();
-        std::string path;
-        if (!kp::dialogs().SaveDialog(request, path))
-            return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(kp::PathToQ(path));
-    }
+    if (!kp::ChoosePrintTarget(printer, "report.pdf", MPCReportsFolder()))
+        return;
     RichEditReport->document()->print(&printer);
 }
 

@@ -160,7 +160,7 @@ public:
     void FormDestroy();
 
     // --- Objects page ---
-    void Button1Click(); // View String
+    bool Button1Click(); // View String; false when the line names no object (refused)
     void Button3Click(); // Add to the Report
     void Button4Click(); // View List
     void ListBox1Click();

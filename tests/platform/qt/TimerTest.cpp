@@ -1,48 +1,90 @@
 #include "platform/qt/Timer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
-int Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return 0;
-}
+struct App {
+    int argc = 0;
+    std::unique_ptr<QCoreApplication> app{QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, nullptr)};
+};
 
 } // namespace
 
-TEST(Timer, IntervalZeroOrDisabledNeverFires)
+TEST(Timer, IntervalZeroOrDisabledNeverFiresAndEnablingRestartsThePeriod)
 {
-    int argc = 0;
-    QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, nullptr);
+    App app;
+    kp::ScopedManualClock clock;
     int fired = 0;
     kp::TTimer t;
     t.OnTimer = [&] { ++fired; };
     t.SetInterval(0);
-    Pump(60);
+    kp::TimerClock::Advance(1000);
     EXPECT_EQ(fired, 0);
     t.SetInterval(10);
     t.SetEnabled(false);
-    Pump(60);
+    kp::TimerClock::Advance(1000);
     EXPECT_EQ(fired, 0);
     t.SetEnabled(true);
-    Pump(80);
-    EXPECT_GT(fired, 0);
+    kp::TimerClock::Advance(9);
+    EXPECT_EQ(fired, 0);
+    kp::TimerClock::Advance(1);
+    EXPECT_EQ(fired, 1);
+    kp::TimerClock::Advance(25);
+    EXPECT_EQ(fired, 3);
+    t.SetEnabled(true); // the period starts again from now
+    kp::TimerClock::Advance(9);
+    EXPECT_EQ(fired, 3);
+    kp::TimerClock::Advance(1);
+    EXPECT_EQ(fired, 4);
+}
+
+TEST(Timer, StepsFireInTheOrderOfTheDueTimesAndHandlersMayStopTimers)
+{
+    App app;
+    kp::ScopedManualClock clock;
+    std::vector<char> order;
+    kp::TTimer a, b, once;
+    a.SetInterval(30);
+    b.SetInterval(20);
+    once.SetInterval(25);
+    a.OnTimer = [&] { order.push_back('a'); };
+    b.OnTimer = [&] { order.push_back('b'); };
     // One-shot use, as the frame's timers do: disable in the handler.
-    int once = 0;
-    kp::TTimer s;
-    s.SetInterval(10);
-    s.OnTimer = [&] {
-        ++once;
-        s.SetEnabled(false);
+    once.OnTimer = [&] {
+        order.push_back('o');
+        once.SetEnabled(false);
     };
-    Pump(80);
-    EXPECT_EQ(once, 1);
-    delete app;
+    kp::TimerClock::Advance(60);
+    EXPECT_EQ(order, (std::vector<char>{'b', 'o', 'a', 'b', 'a', 'b'}));
+    EXPECT_EQ(kp::TimerClock::Now(), 60);
+    {
+        kp::TTimer gone;
+        gone.SetInterval(5);
+        gone.OnTimer = [&] { order.push_back('g'); };
+    }
+    order.clear();
+    kp::TimerClock::Advance(10); // a timer that no longer exists is not touched
+    EXPECT_TRUE(order.empty());
+}
+
+TEST(Timer, TheRealClockFiresOnItsOwn)
+{
+    App app;
+    ASSERT_FALSE(kp::TimerClock::Manual());
+    bool fired = false;
+    kp::TTimer t;
+    t.SetInterval(1);
+    t.OnTimer = [&] {
+        fired = true;
+        t.SetEnabled(false);
+    };
+    // Waits for the firing itself, however long a busy machine takes.
+    while (!fired)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(t.Enabled());
 }

@@ -1,0 +1,90 @@
+#include "platform/qt/QtDialogs.h"
+
+#include "frame/FrameTestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Seen {
+    QWidget* parent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    QSize size, hint;
+    int titleWidth = 0;
+};
+
+// Answers every dialog with its Accept and records how it was made.
+struct RunHook {
+    Seen seen;
+    std::function<void()> during;
+    RunHook()
+    {
+        kp::QtDialogs::Run = [this](QDialog& d) {
+            d.show(); // as the user sees it
+            QCoreApplication::processEvents();
+            seen = {d.parentWidget(), d.windowModality(), d.size(), d.sizeHint(),
+                    QFontMetrics(d.font()).horizontalAdvance(d.windowTitle())};
+            d.hide();
+            if (during)
+                during();
+            return int(QDialog::Accepted);
+        };
+    }
+    ~RunHook() { kp::QtDialogs::Run = nullptr; }
+};
+
+TEST(QtDialogs, ABoxBelongsToTheWindowThatAsksAndShowsItsWholeTitle)
+{
+    ft::EnsureApplication();
+    QWidget frame, other;
+    frame.show();
+    other.show();
+    kp::QtDialogs dialogs(&frame);
+    RunHook hook;
+
+    QApplication::setActiveWindow(&other);
+    ASSERT_EQ(dialogs.Owner(), &other);
+    dialogs.ShowMessage("text");
+    EXPECT_EQ(hook.seen.parent, &other);
+    EXPECT_EQ(hook.seen.modality, Qt::WindowModal);
+
+    QApplication::setActiveWindow(&other);
+    const std::string caption = "Put in Number of Pixels to shift right, a caption longer than its prompt ";
+    EXPECT_EQ(dialogs.InputBox(caption, " Pixel x  ", "300"), "300");
+    EXPECT_EQ(hook.seen.parent, &other);
+    EXPECT_GT(hook.seen.size.width(), hook.seen.titleWidth);
+    EXPECT_GE(hook.seen.size.height(), hook.seen.hint.height());
+
+    QApplication::setActiveWindow(&other);
+    dialogs.MessageBox(" Do you want to save the File Info ", caption, kp::TButtons::YesNo, kp::TIcon::Question);
+    EXPECT_GT(hook.seen.size.width(), hook.seen.titleWidth);
+    EXPECT_GE(hook.seen.size.height(), hook.seen.hint.height());
+
+    // No window of the program active: the frame.
+    QApplication::setActiveWindow(nullptr);
+    if (!QApplication::activeWindow())
+        EXPECT_EQ(dialogs.Owner(), &frame);
+}
+
+TEST(QtDialogs, AWindowThatClosesUnderItsQuestionGetsTheCancelAnswer)
+{
+    ft::EnsureApplication();
+    auto* window = new QWidget;
+    window->show();
+    QApplication::setActiveWindow(window);
+    kp::QtDialogs dialogs;
+    RunHook hook;
+    hook.during = [window] { delete window; };
+    EXPECT_EQ(dialogs.MessageBox("save?", "caption", kp::TButtons::YesNoCancel, kp::TIcon::Question), kp::mrCancel);
+    QApplication::setActiveWindow(nullptr);
+}
+
+} // namespace
