@@ -7,8 +7,11 @@
 #include "frame/PaletteLogic.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -88,35 +91,114 @@ private:
     bool valid_ = false;
 };
 
-// Runs fn(r0, r1) over row ranges that cover 0..rows, on a few threads when
+// A few worker threads, made on first use and kept, that take parts of a
+// picture while the caller's thread takes its share. The pool is never
+// destroyed: idle workers wait on a condition, and the end of the process ends
+// them, so that no exit waits for a join.
+class TRowPool {
+public:
+    static constexpr int MaxParts = 4;
+
+    static TRowPool& Shared()
+    {
+        static TRowPool* pool = new TRowPool;
+        return *pool;
+    }
+
+    // Parts a run may use: the workers and the caller's thread.
+    int Parts() const { return std::min(workers_ + 1, limit_.load(std::memory_order_relaxed)); }
+    // At most this many parts a run (1: the caller's thread alone).
+    void Limit(int parts) { limit_.store(std::clamp(parts, 1, MaxParts), std::memory_order_relaxed); }
+
+    // Calls part(0) .. part(n - 1), each once, and returns when all have
+    // finished. A second caller while a run is under way does its parts alone.
+    template <class F> void Run(int n, F& part)
+    {
+        std::unique_lock<std::mutex> busy(run_, std::try_to_lock);
+        if (!busy.owns_lock() || workers_ == 0 || n <= 1) {
+            for (int k = 0; k < n; ++k)
+                part(k);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_);
+        call_ = [](void* ctx, int k) { (*static_cast<F*>(ctx))(k); };
+        ctx_ = &part;
+        parts_ = n;
+        next_ = 0;
+        remaining_ = n;
+        ++generation_;
+        wake_.notify_all();
+        TakeParts(lock);
+        done_.wait(lock, [this] { return remaining_ == 0; });
+    }
+
+private:
+    TRowPool()
+    {
+        const int n = std::min<int>(MaxParts, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        for (int i = 1; i < n; ++i) {
+            try {
+                std::thread([this] { Work(); }).detach();
+                ++workers_;
+            } catch (const std::system_error&) {
+                break; // no thread to be had: the caller's thread does the rest
+            }
+        }
+    }
+
+    void TakeParts(std::unique_lock<std::mutex>& lock)
+    {
+        while (next_ < parts_) {
+            const int k = next_++;
+            void (*call)(void*, int) = call_;
+            void* ctx = ctx_;
+            lock.unlock();
+            call(ctx, k);
+            lock.lock();
+            if (--remaining_ == 0)
+                done_.notify_one();
+        }
+    }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        uint64_t seen = generation_;
+        for (;;) {
+            wake_.wait(lock, [&] { return generation_ != seen; });
+            seen = generation_;
+            TakeParts(lock);
+        }
+    }
+
+    std::mutex run_; // one run at a time
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    uint64_t generation_ = 0;
+    void (*call_)(void*, int) = nullptr;
+    void* ctx_ = nullptr;
+    int parts_ = 0, next_ = 0, remaining_ = 0;
+    int workers_ = 0;
+    std::atomic<int> limit_{MaxParts};
+};
+
+// Runs fn(r0, r1) over row ranges that cover 0..rows, on the shared pool when
 // the picture is large enough to be worth it; every range is written by one
 // thread only, and all have finished on return.
 template <class F> void ForRowRanges(int rows, int64_t pixelsPerRow, F fn)
 {
     constexpr int64_t MinPixelsPerThread = 1 << 18;
     const int64_t total = static_cast<int64_t>(rows) * pixelsPerRow;
-    int n = static_cast<int>(std::min<int64_t>(total / MinPixelsPerThread, 4));
-    n = std::min(n, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    int n = static_cast<int>(std::min<int64_t>(total / MinPixelsPerThread, TRowPool::MaxParts));
+    if (n > 1)
+        n = std::min(n, TRowPool::Shared().Parts());
     if (n <= 1 || rows < n) {
         fn(0, rows);
         return;
     }
     const int step = (rows + n - 1) / n;
-    std::vector<std::thread> workers;
-    int next = step; // first row not yet handed out
-    try {
-        for (; next < rows; next += step) {
-            const int a = next, b = std::min(rows, next + step);
-            workers.emplace_back([=] { fn(a, b); });
-        }
-    } catch (const std::system_error&) {
-        // No thread to be had: the caller's thread does the rest.
-        for (; next < rows; next += step)
-            fn(next, std::min(rows, next + step));
-    }
-    fn(0, std::min(rows, step));
-    for (auto& w : workers)
-        w.join();
+    auto part = [&](int k) { fn(k * step, std::min(rows, (k + 1) * step)); };
+    TRowPool::Shared().Run((rows + step - 1) / step, part);
 }
 
 // Rows r0..r1 of RenderBand. Eight pixels a step on
