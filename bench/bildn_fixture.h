@@ -161,7 +161,7 @@ template <class Ours, class Peer, class Between> Medians Alternate(int rounds, O
     return {a[a.size() / 2], b[b.size() / 2]};
 }
 
-// Keeps the median real time of each benchmark (seconds).
+// Keeps the median real time of each benchmark (seconds), by name and arguments ("BM_Step/4").
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
@@ -169,7 +169,8 @@ public:
     {
         for (const Run& r : runs)
             if (r.aggregate_name == "median")
-                seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+                seconds[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+                    r.real_accumulated_time / static_cast<double>(r.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 };
