@@ -35,7 +35,7 @@ constexpr int64_t StripHeight = 268436; // 4000 x 268,436 x 2 bytes: 2 GB
 std::string g_scan;
 
 // The header by the program's writer; rows of sky-like values, or a sparse
-// file (holes read as 0) when rows is false.
+// file (holes read as 0) with sky and stars in its last lines when rows is false.
 void MakeScan(const std::string& path, int height, bool rows)
 {
     TFileInfo fi;
@@ -43,6 +43,7 @@ void MakeScan(const std::string& path, int height, bool rows)
     fi.SetHeight(height);
     fi.SetBackground(900);
     fi.SetRange(600);
+    fi.SetFocalLength(39.37); // the image window asks for it when the header has none
     kp::TFile f;
     if (fi.WriteFileInfo(path, 1) != 0 || !f.Open(path, kp::TFile::Mode::ReadWrite)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -51,6 +52,21 @@ void MakeScan(const std::string& path, int height, bool rows)
     const int64_t bytes = int64_t(W) * height * 2;
     if (!rows) {
         if (!f.Truncate(TFileInfo::SbigHeaderSize + bytes))
+            std::exit(1);
+        // The last 1000 lines hold sky and stars, so that a look at the end of
+        // the strip shows that it is there.
+        const int first = std::max(0, height - 1000);
+        std::vector<uint16_t> sky(size_t(W) * (height - first));
+        for (size_t k = 0; k < sky.size(); ++k)
+            sky[k] = bildn_bench::Value(k);
+        for (int star = 0; star < 60; ++star) {
+            const int cx = 20 + (star * 2654435761u) % (W - 40), cy = 10 + (star * 40503u) % (height - first - 20);
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (dx * dx + dy * dy <= 9)
+                        sky[size_t(cy + dy) * W + size_t(cx + dx)] = 30000;
+        }
+        if (!f.WriteExactAt(TFileInfo::SbigHeaderSize + int64_t(first) * W * 2, sky.data(), sky.size() * 2))
             std::exit(1);
         return;
     }
