@@ -125,7 +125,7 @@ struct Window {
     }
 };
 
-// Argument: the parts the mapping's pool may use (1: the caller's thread alone).
+// Argument: the threads the mapping's pool may use (1: the caller's alone).
 void BM_ScrollStep(benchmark::State& state)
 {
     Window w(g_scan);
@@ -135,7 +135,7 @@ void BM_ScrollStep(benchmark::State& state)
         w.Step(first);
         first = (first + BandRows) % (H - BandRows);
     }
-    TRowPool::Shared().Limit(TRowPool::MaxParts);
+    TRowPool::Shared().Limit(TRowPool::MaxThreads);
     state.SetBytesProcessed(state.iterations() * int64_t(W) * BandRows * 2);
 }
 
@@ -167,7 +167,7 @@ void BM_MemcpyBand(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(band));
 }
 
-BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(TRowPool::MaxParts)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(TRowPool::MaxThreads)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadBand)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MemcpyBand)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     auto& s = reporter.seconds;
     bool met = true;
     const double copy = s.count("BM_MemcpyBand") ? s["BM_MemcpyBand"] : 0;
-    for (const int parts : {1, TRowPool::MaxParts}) {
+    for (const int parts : {1, TRowPool::MaxThreads}) {
         const std::string name = "BM_ScrollStep/" + std::to_string(parts);
         if (!s.count(name) || copy <= 0)
             continue;

@@ -15,6 +15,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 constexpr int MaxDisplayWidth = 16000;
 constexpr int64_t MaxDisplayPixels = 3600000;
@@ -97,7 +100,7 @@ private:
 // them, so that no exit waits for a join.
 class TRowPool {
 public:
-    static constexpr int MaxParts = 4;
+    static constexpr int MaxThreads = 4; // with the caller's
 
     static TRowPool& Shared()
     {
@@ -105,13 +108,14 @@ public:
         return *pool;
     }
 
-    // Parts a run may use: the workers and the caller's thread.
-    int Parts() const { return std::min(workers_ + 1, limit_.load(std::memory_order_relaxed)); }
-    // At most this many parts a run (1: the caller's thread alone).
-    void Limit(int parts) { limit_.store(std::clamp(parts, 1, MaxParts), std::memory_order_relaxed); }
+    // Threads a run may use: the workers and the caller's.
+    int Threads() const { return std::min(workers_ + 1, limit_.load(std::memory_order_relaxed)); }
+    // At most this many threads a run (1: the caller's alone).
+    void Limit(int threads) { limit_.store(std::clamp(threads, 1, MaxThreads), std::memory_order_relaxed); }
 
-    // Calls part(0) .. part(n - 1), each once, and returns when all have
-    // finished. A second caller while a run is under way does its parts alone.
+    // Calls part(0) .. part(n - 1), each once, on whichever thread is free
+    // first, and returns when all have finished. A second caller while a run
+    // is under way does its parts alone.
     template <class F> void Run(int n, F& part)
     {
         std::unique_lock<std::mutex> busy(run_, std::try_to_lock);
@@ -135,7 +139,7 @@ public:
 private:
     TRowPool()
     {
-        const int n = std::min<int>(MaxParts, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        const int n = std::min<int>(MaxThreads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
         for (int i = 1; i < n; ++i) {
             try {
                 std::thread([this] { Work(); }).detach();
@@ -179,23 +183,24 @@ private:
     void* ctx_ = nullptr;
     int parts_ = 0, next_ = 0, remaining_ = 0;
     int workers_ = 0;
-    std::atomic<int> limit_{MaxParts};
+    std::atomic<int> limit_{MaxThreads};
 };
 
 // Runs fn(r0, r1) over row ranges that cover 0..rows, on the shared pool when
 // the picture is large enough to be worth it; every range is written by one
-// thread only, and all have finished on return.
+// thread only, and all have finished on return. There are more ranges than
+// threads, so that a worker the system is slow to run holds up little: the
+// others take what it has not started.
 template <class F> void ForRowRanges(int rows, int64_t pixelsPerRow, F fn)
 {
-    constexpr int64_t MinPixelsPerThread = 1 << 18;
+    constexpr int64_t MinPixelsPerThread = 1 << 18, MinPixelsPerRange = 1 << 16;
+    constexpr int MaxRanges = 16;
     const int64_t total = static_cast<int64_t>(rows) * pixelsPerRow;
-    int n = static_cast<int>(std::min<int64_t>(total / MinPixelsPerThread, TRowPool::MaxParts));
-    if (n > 1)
-        n = std::min(n, TRowPool::Shared().Parts());
-    if (n <= 1 || rows < n) {
+    if (total < 2 * MinPixelsPerThread || rows < 2 || TRowPool::Shared().Threads() <= 1) {
         fn(0, rows);
         return;
     }
+    const int n = static_cast<int>(std::min<int64_t>({total / MinPixelsPerRange, MaxRanges, rows}));
     const int step = (rows + n - 1) / n;
     auto part = [&](int k) { fn(k * step, std::min(rows, (k + 1) * step)); };
     TRowPool::Shared().Run((rows + step - 1) / step, part);
@@ -238,7 +243,22 @@ inline void ScreenRows(const uint8_t* indices, int64_t indexStride, int x0, int 
         const uint8_t* __restrict src = indices + (y0 + r) * indexStride + x0;
         uint32_t* __restrict dst = out + r * outStride;
         int c = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__SSE2__)
+        // Streaming stores: the screen picture is written once and not read
+        // back here, so its lines need not be fetched into the cache first.
+        for (; c < w && (reinterpret_cast<uintptr_t>(dst + c) & 15) != 0; ++c)
+            dst[c] = pal[src[c]];
+        for (; c + 8 <= w; c += 8) {
+            uint64_t a;
+            std::memcpy(&a, src + c, 8);
+            const __m128i lo = _mm_set_epi32(int(pal[(a >> 24) & 0xFF]), int(pal[(a >> 16) & 0xFF]),
+                                             int(pal[(a >> 8) & 0xFF]), int(pal[a & 0xFF]));
+            const __m128i hi = _mm_set_epi32(int(pal[a >> 56]), int(pal[(a >> 48) & 0xFF]),
+                                             int(pal[(a >> 40) & 0xFF]), int(pal[(a >> 32) & 0xFF]));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + c), lo);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + c + 4), hi);
+        }
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         for (; c + 8 <= w; c += 8) {
             uint64_t a;
             std::memcpy(&a, src + c, 8);
@@ -251,6 +271,9 @@ inline void ScreenRows(const uint8_t* indices, int64_t indexStride, int x0, int 
         for (; c < w; ++c)
             dst[c] = pal[src[c]];
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed lines are seen by the thread that waits for this part
+#endif
 }
 
 // Renders rows x cols of the band (row stride W pixels) into the 8-bit picture

@@ -147,7 +147,7 @@ TEST(GreyMapping, PooledRunsFromSeveralThreadsMatchOneThread)
     TRowPool::Shared().Limit(1);
     std::vector<uint8_t> alone(band.size());
     RenderBand(band.data(), W, W, rows, lut, alone.data(), W);
-    TRowPool::Shared().Limit(TRowPool::MaxParts);
+    TRowPool::Shared().Limit(TRowPool::MaxThreads);
 
     std::vector<int> wrong(3, 0);
     std::vector<std::thread> callers;
