@@ -1,6 +1,6 @@
 // Reading every band of a 4096 x 50,000 drift scan (400 MB, in the page
 // cache) through TBildN, as the image window scrolls through it:
-//  1) SBIG, against one pread of the same bytes into one buffer (target <= 1.2);
+//  1) SBIG, against a pread of each band into a buffer of one band (target <= 1.2);
 //  2) FITS, against cfitsio's fits_read_pix of the same rows, band by band
 //     (target <= 1.0);
 //  4) the peak resident memory of a process that reads every band (target
@@ -39,12 +39,18 @@ int64_t ReadAllBands(TBildN& image)
 Medians g_sbigTimes, g_fitsTimes;
 constexpr int Rounds = 7;
 
-void PreadAll(std::vector<uint16_t>& all)
+// The peer of the SBIG figure: the same bands, one pread each into a buffer of one band.
+void PreadBands(std::vector<uint16_t>& band)
 {
     kp::TFile f;
-    if (!f.Open(g_sbig, kp::TFile::Mode::Read) || !f.ReadExactAt(TFileInfo::SbigHeaderSize, all.data(), all.size() * 2))
+    if (!f.Open(g_sbig, kp::TFile::Mode::Read))
         std::exit(1);
-    benchmark::DoNotOptimize(all.data());
+    for (int first = 0; first < Height; first += BandRows) {
+        const size_t bytes = size_t(std::min(BandRows, Height - first)) * Width * 2;
+        if (!f.ReadExactAt(TFileInfo::SbigHeaderSize + int64_t(first) * Width * 2, band.data(), bytes))
+            std::exit(1);
+        benchmark::DoNotOptimize(band.data());
+    }
 }
 
 void CfitsioAll(std::vector<uint16_t>& band)
@@ -66,16 +72,16 @@ void CfitsioAll(std::vector<uint16_t>& band)
     benchmark::DoNotOptimize(band.data());
 }
 
-// SBIG: every band through TBildN, against one pread of the same bytes into
-// one buffer (touched before timing).
+// SBIG: every band through TBildN, against a pread of each band into a buffer
+// of one band (touched before timing), the access pattern of the image window.
 void BM_SbigBands(benchmark::State& state)
 {
     TBildN image;
     image.FileInfo.ReadFileInfo(g_sbig);
-    std::vector<uint16_t> all(size_t(Width) * Height, 1);
+    std::vector<uint16_t> band(size_t(BandRows) * Width, 1);
     for (auto _ : state)
         g_sbigTimes = Alternate(
-            Rounds, [&] { benchmark::DoNotOptimize(ReadAllBands(image)); }, [&] { PreadAll(all); }, [] {});
+            Rounds, [&] { benchmark::DoNotOptimize(ReadAllBands(image)); }, [&] { PreadBands(band); }, [] {});
     state.counters["TBildN_s"] = g_sbigTimes.ours;
     state.counters["pread_s"] = g_sbigTimes.peer;
 }
@@ -132,7 +138,7 @@ int main(int argc, char** argv)
 
     bool met = true;
     if (g_sbigTimes.peer > 0)
-        met &= PrintRatio("1) SBIG bands through TBildN / pread", g_sbigTimes.ours, g_sbigTimes.peer, 1.2);
+        met &= PrintRatio("1) SBIG bands through TBildN / pread band by band", g_sbigTimes.ours, g_sbigTimes.peer, 1.2);
     if (g_fitsTimes.peer > 0)
         met &=
             PrintRatio("2) FITS bands through TBildN / cfitsio fits_read_pix", g_fitsTimes.ours, g_fitsTimes.peer, 1.0);

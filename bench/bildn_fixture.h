@@ -58,12 +58,12 @@ private:
 };
 
 // Writes the rows through a buffer of a few MB: the generator holds no image.
-inline bool WriteRows(kp::TFile& f, int64_t offset, bool fits)
+inline bool WriteRows(kp::TFile& f, int64_t offset, bool fits, int height = Height)
 {
     std::vector<uint8_t> rows(static_cast<size_t>(Width) * 2 * 256);
     uint64_t i = 0;
-    for (int r = 0; r < Height; r += 256) {
-        const int n = std::min(256, Height - r);
+    for (int r = 0; r < height; r += 256) {
+        const int n = std::min(256, height - r);
         for (int k = 0; k < n * Width; ++k, ++i) {
             const uint16_t v = Value(i);
             const uint16_t s = fits ? static_cast<uint16_t>(v - 32768) : v;
@@ -78,17 +78,17 @@ inline bool WriteRows(kp::TFile& f, int64_t offset, bool fits)
     return true;
 }
 
-inline void MakeSbig(const std::string& path, int rampStart = 510)
+inline void MakeSbig(const std::string& path, int rampStart = 510, int height = Height)
 {
     TFileInfo fi;
     fi.SetWidth(Width);
-    fi.SetHeight(Height);
+    fi.SetHeight(height);
     fi.SetExposure(25500);
     fi.SetSecondsPerLine(0.5);
     fi.SetRampStart(rampStart);
     kp::TFile f;
     if (fi.WriteFileInfo(path, 1) != 0 || !f.Open(path, kp::TFile::Mode::ReadWrite) ||
-        !WriteRows(f, TFileInfo::SbigHeaderSize, false)) {
+        !WriteRows(f, TFileInfo::SbigHeaderSize, false, height)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);
     }
@@ -161,7 +161,7 @@ template <class Ours, class Peer, class Between> Medians Alternate(int rounds, O
     return {a[a.size() / 2], b[b.size() / 2]};
 }
 
-// Keeps the median real time of each benchmark (seconds).
+// Keeps the median real time of each benchmark (seconds), by name and arguments ("BM_Step/4").
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
@@ -169,7 +169,8 @@ public:
     {
         for (const Run& r : runs)
             if (r.aggregate_name == "median")
-                seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+                seconds[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+                    r.real_accumulated_time / static_cast<double>(r.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 };

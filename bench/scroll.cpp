@@ -1,10 +1,12 @@
 // One scroll step of the image window on a 4000 x 50,000 drift scan (400 MB,
 // in the page cache): the band of 900 lines read through TBildN, mapped
-// through the grey lookup table into the 8-bit picture, and the part that a
-// 1920-pixel-wide screen shows converted to screen colours, with the same
-// functions the window's FormPaint and its display area's paint use:
-//  1) against memcpy of the band's 7.2 MB from memory that is not in the CPU
-//     caches (target <= 4);
+// through the grey lookup table into the window's 8-bit picture, and the
+// window's display area (1920 x 900, on the offscreen platform) painted into
+// its backing store, with the same code the window's FormPaint and its display
+// area use:
+//  1) on one thread and on the mapping's pool, each against memcpy of the
+//     band's 7.2 MB from memory that is not in the CPU caches (target <= 4 on
+//     the pool);
 //  2) the peak resident memory of a process that holds the window's buffers
 //     for a 2 GB strip and scrolls it from end to end (target <= 150 MB),
 //     measured in a child process of its own. The Qt program adds its own
@@ -13,7 +15,10 @@
 
 #include "files/BildN.h"
 #include "frame/DisplayLogic.h"
+#include "frame/ImageView.h"
 #include "platform/Process.h"
+
+#include <QApplication>
 
 #include <charconv>
 #include <cstring>
@@ -30,7 +35,7 @@ constexpr int64_t StripHeight = 268436; // 4000 x 268,436 x 2 bytes: 2 GB
 std::string g_scan;
 
 // The header by the program's writer; rows of sky-like values, or a sparse
-// file (holes read as 0) when rows is false.
+// file (holes read as 0) with sky and stars in its last lines when rows is false.
 void MakeScan(const std::string& path, int height, bool rows)
 {
     TFileInfo fi;
@@ -38,6 +43,7 @@ void MakeScan(const std::string& path, int height, bool rows)
     fi.SetHeight(height);
     fi.SetBackground(900);
     fi.SetRange(600);
+    fi.SetFocalLength(39.37); // the image window asks for it when the header has none
     kp::TFile f;
     if (fi.WriteFileInfo(path, 1) != 0 || !f.Open(path, kp::TFile::Mode::ReadWrite)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -46,6 +52,21 @@ void MakeScan(const std::string& path, int height, bool rows)
     const int64_t bytes = int64_t(W) * height * 2;
     if (!rows) {
         if (!f.Truncate(TFileInfo::SbigHeaderSize + bytes))
+            std::exit(1);
+        // The last 1000 lines hold sky and stars, so that a look at the end of
+        // the strip shows that it is there.
+        const int first = std::max(0, height - 1000);
+        std::vector<uint16_t> sky(size_t(W) * (height - first));
+        for (size_t k = 0; k < sky.size(); ++k)
+            sky[k] = bildn_bench::Value(k);
+        for (int star = 0; star < 60; ++star) {
+            const int cx = 20 + (star * 2654435761u) % (W - 40), cy = 10 + (star * 40503u) % (height - first - 20);
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (dx * dx + dy * dy <= 9)
+                        sky[size_t(cy + dy) * W + size_t(cx + dx)] = 30000;
+        }
+        if (!f.WriteExactAt(TFileInfo::SbigHeaderSize + int64_t(first) * W * 2, sky.data(), sky.size() * 2))
             std::exit(1);
         return;
     }
@@ -61,15 +82,16 @@ void MakeScan(const std::string& path, int height, bool rows)
 }
 
 // The window's state for one image: its TBildN (a copy of the loader, as the
-// frame makes it), the band reserve, the lookup table and both pictures.
+// frame makes it), the band reserve, the lookup table, the 8-bit picture and
+// the display area that paints it.
 struct Window {
     TBildN loader;
     TBildN bild;
     TGreyLut lut;
     TPalette palette = DefaultPalette();
-    std::vector<uint8_t> indices;
-    std::vector<uint32_t> screen;
+    QImage picture;
     static constexpr int ScreenWidth = 1920;
+    TImageView view{&picture, &palette};
     int height = 0;
 
     explicit Window(const std::string& path)
@@ -81,8 +103,12 @@ struct Window {
         loader.CloseFile();
         bild = loader;
         bild.Speicherz(int64_t(W) * (BandRows + 1) + BandRows + 50000);
-        indices.resize(size_t(W) * BandRows);
-        screen.resize(size_t(ScreenWidth) * BandRows);
+        picture = QImage(W, BandRows, QImage::Format_Indexed8);
+        view.Rows = BandRows;
+        view.Cols = W;
+        view.resize(ScreenWidth, BandRows);
+        view.show();
+        QApplication::processEvents();
     }
 
     void Step(int first)
@@ -93,20 +119,23 @@ struct Window {
             std::exit(1);
         }
         lut.Update(900, 600, true);
-        RenderBand(bild.Pixels.data(), W, W, BandRows, lut, indices.data(), W);
-        IndicesToScreen(indices.data(), W, 0, 0, ScreenWidth, BandRows, palette, screen.data(), ScreenWidth);
+        RenderBand(bild.Pixels.data(), W, W, BandRows, lut, picture.bits(), picture.bytesPerLine());
+        // As Image1->update() ends in: the display area painted into the backing store and flushed.
+        view.repaint();
     }
 };
 
+// Argument: the threads the mapping's pool may use (1: the caller's alone).
 void BM_ScrollStep(benchmark::State& state)
 {
     Window w(g_scan);
+    TRowPool::Shared().Limit(int(state.range(0)));
     int first = 0;
     for (auto _ : state) {
         w.Step(first);
-        benchmark::DoNotOptimize(w.screen.data());
         first = (first + BandRows) % (H - BandRows);
     }
+    TRowPool::Shared().Limit(TRowPool::MaxThreads);
     state.SetBytesProcessed(state.iterations() * int64_t(W) * BandRows * 2);
 }
 
@@ -138,7 +167,7 @@ void BM_MemcpyBand(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(band));
 }
 
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(TRowPool::MaxThreads)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadBand)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MemcpyBand)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
@@ -162,6 +191,9 @@ int RssChild(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--rss-child") == 0)
         return RssChild(argv[2]);
     // The strip alone, for the measurement of the program itself (bench/scroll_rss_gui.sh).
@@ -184,16 +216,23 @@ int main(int argc, char** argv)
 
     auto& s = reporter.seconds;
     bool met = true;
-    if (s.count("BM_ScrollStep") && s.count("BM_MemcpyBand")) {
-        const double ratio = s["BM_ScrollStep"] / s["BM_MemcpyBand"];
-        met &= ratio <= 4.0;
-        std::printf("1) one scroll step (band read, grey mapping, screen colours) / memcpy of the band's 7.2 MB: "
-                    "%.2f ms against %.2f ms, ratio %.3f (target at most 4.00): %s\n",
-                    s["BM_ScrollStep"] * 1e3, s["BM_MemcpyBand"] * 1e3, ratio, ratio <= 4.0 ? "met" : "NOT met");
+    const double copy = s.count("BM_MemcpyBand") ? s["BM_MemcpyBand"] : 0;
+    for (const int parts : {1, TRowPool::MaxThreads}) {
+        const std::string name = "BM_ScrollStep/" + std::to_string(parts);
+        if (!s.count(name) || copy <= 0)
+            continue;
+        const double ratio = s[name] / copy;
+        const bool pool = parts > 1;
+        if (pool)
+            met &= ratio <= 4.0;
+        std::printf("1%s) one scroll step (band read, grey mapping, paint of 1920 x 900) %s / memcpy of the band's "
+                    "7.2 MB: %.2f ms against %.2f ms, ratio %.3f%s\n",
+                    pool ? "b" : "a", pool ? "on the pool" : "on one thread", s[name] * 1e3, copy * 1e3, ratio,
+                    pool ? (ratio <= 4.0 ? " (target at most 4.00): met" : " (target at most 4.00): NOT met") : "");
     }
-    if (s.count("BM_ReadBand") && s.count("BM_MemcpyBand"))
+    if (s.count("BM_ReadBand") && copy > 0)
         std::printf("   of which the band read through TBildN alone: %.2f ms, %.2f x memcpy\n", s["BM_ReadBand"] * 1e3,
-                    s["BM_ReadBand"] / s["BM_MemcpyBand"]);
+                    s["BM_ReadBand"] / copy);
 
     const std::string out = tmp.File("rss.txt");
     const kp::ProcessResult child = kp::RunAndWait(std::filesystem::read_symlink("/proc/self/exe").string(),

@@ -1,7 +1,9 @@
 // The stars of a 1 x 1 degree field from a synthetic USNO-A zone of 10 million
-// records with its .acc index: our reader (TUData::ReadStars) against wcstools'
-// scat reading the same files for the same field, in the same run.
-// Prints the ratio of the mean times, ours / scat (target: at most 0.5).
+// records with its .acc index, against wcstools' scat reading the same files
+// for the same field and listing them, in the same run: our reader as a whole
+// process that lists the stars (tools/usno_stars), and as a function call
+// (TUData::ReadStars). Prints the ratios of the mean times, ours / scat
+// (target: at most 0.5 for the process).
 #include "catalogues/UData.h"
 
 #include "../tests/support/CatalogueFixtures.h"
@@ -55,12 +57,9 @@ int ReadOurs()
     return data.GetCount();
 }
 
-// scat -c ua2 -d -n 1000000 -r -1800 06:00:00 +03:45:00 J2000 (a negative -r is
-// the half-width of a box), its output to a file.
-int RunScat(const std::string& out)
+// Runs a program with its output to a file, and waits for it.
+void Spawn(std::vector<std::string> args, const std::string& out)
 {
-    std::vector<std::string> args = {"/usr/bin/scat", "-c",       "ua2",       "-d",   "-n", "1000000", "-r",
-                                     "-1800",         "06:00:00", "+03:45:00", "J2000"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -72,13 +71,39 @@ int RunScat(const std::string& out)
     const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0)
-        throw std::runtime_error("cannot start scat");
+        throw std::runtime_error("cannot start " + args[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("scat failed");
-    return 0;
+        throw std::runtime_error(args[0] + " failed");
+}
+
+// scat -c ua2 -d -n 10000 -r -1800 06:00:00 +03:45:00 J2000 (a negative -r is
+// the half-width of a box; room for 10,000 stars, the field has under 4000).
+void RunScat(const std::string& out)
+{
+    Spawn({"/usr/bin/scat", "-c", "ua2", "-d", "-n", "10000", "-r", "-1800", "06:00:00", "+03:45:00", "J2000"}, out);
+}
+
+// The same field through our reader in a process of its own (built beside the program).
+void RunOurs(const std::string& out)
+{
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    Spawn({(exe.parent_path().parent_path() / "usno_stars").string(), Folder(), std::to_string(Ra0),
+           std::to_string(Dec0), std::to_string(Half)},
+          out);
+}
+
+int CountLines(const std::string& path, const std::string& prefix)
+{
+    std::string text;
+    kp::ReadWholeFile(path, text);
+    text.insert(0, "\n");
+    int n = 0;
+    for (size_t p = 0; (p = text.find("\n" + prefix, p)) != std::string::npos; ++p)
+        n += p + 1 < text.size() && text[p + 1] != '\n';
+    return n;
 }
 
 void BM_Kestrava_TUData(benchmark::State& state)
@@ -90,6 +115,16 @@ void BM_Kestrava_TUData(benchmark::State& state)
     state.counters["stars"] = stars;
 }
 
+void BM_Kestrava_usno_stars(benchmark::State& state)
+{
+    Folder();
+    for (auto _ : state)
+        RunOurs("/dev/null");
+    const std::string listing = Folder() + "/ours.out";
+    RunOurs(listing);
+    state.counters["stars"] = CountLines(listing, "");
+}
+
 void BM_Wcstools_scat(benchmark::State& state)
 {
     Folder();
@@ -97,15 +132,11 @@ void BM_Wcstools_scat(benchmark::State& state)
         RunScat("/dev/null");
     const std::string listing = Folder() + "/scat.out";
     RunScat(listing);
-    std::string text;
-    kp::ReadWholeFile(listing, text);
-    int stars = 0;
-    for (size_t p = 0; (p = text.find("\n0900.", p)) != std::string::npos; ++p)
-        ++stars;
-    state.counters["stars"] = stars;
+    state.counters["stars"] = CountLines(listing, "0900.");
 }
 
 BENCHMARK(BM_Kestrava_TUData)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Kestrava_usno_stars)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Wcstools_scat)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Remembers the mean real time of each benchmark to print the ratio.
@@ -128,11 +159,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("BM_Kestrava_TUData"), theirs = reporter.times.find("BM_Wcstools_scat");
-    if (ours != reporter.times.end() && theirs != reporter.times.end() && theirs->second > 0) {
-        const double ratio = ours->second / theirs->second;
-        std::cout << "usno_field: TUData / scat = " << ratio
-                  << " (target <= 0.5): " << (ratio <= 0.5 ? "met" : "NOT met") << "\n";
+    auto& t = reporter.times;
+    if (t.count("BM_Wcstools_scat") && t["BM_Wcstools_scat"] > 0) {
+        const double scat = t["BM_Wcstools_scat"];
+        if (t.count("BM_Kestrava_usno_stars")) {
+            const double ratio = t["BM_Kestrava_usno_stars"] / scat;
+            std::cout << "usno_field: process usno_stars / scat = " << ratio
+                      << " (target <= 0.5): " << (ratio <= 0.5 ? "met" : "NOT met") << "\n";
+        }
+        if (t.count("BM_Kestrava_TUData"))
+            std::cout << "usno_field: function TUData::ReadStars / scat = " << t["BM_Kestrava_TUData"] / scat << "\n";
     }
     benchmark::Shutdown();
     return 0;

@@ -7,11 +7,17 @@
 #include "frame/PaletteLogic.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 constexpr int MaxDisplayWidth = 16000;
 constexpr int64_t MaxDisplayPixels = 3600000;
@@ -88,43 +94,116 @@ private:
     bool valid_ = false;
 };
 
-// Runs fn(r0, r1) over row ranges that cover 0..rows, on a few threads when
+// A few worker threads, made on first use and kept, that take parts of a
+// picture while the caller's thread takes its share. The pool is never
+// destroyed: idle workers wait on a condition, and the end of the process ends
+// them, so that no exit waits for a join.
+class TRowPool {
+public:
+    static constexpr int MaxThreads = 4; // with the caller's
+
+    static TRowPool& Shared()
+    {
+        static TRowPool* pool = new TRowPool;
+        return *pool;
+    }
+
+    // Threads a run may use: the workers and the caller's.
+    int Threads() const { return std::min(workers_ + 1, limit_.load(std::memory_order_relaxed)); }
+    // At most this many threads a run (1: the caller's alone).
+    void Limit(int threads) { limit_.store(std::clamp(threads, 1, MaxThreads), std::memory_order_relaxed); }
+
+    // Calls part(0) .. part(n - 1), each once, on whichever thread is free
+    // first, and returns when all have finished. A second caller while a run
+    // is under way does its parts alone.
+    template <class F> void Run(int n, F& part)
+    {
+        std::unique_lock<std::mutex> busy(run_, std::try_to_lock);
+        if (!busy.owns_lock() || workers_ == 0 || n <= 1) {
+            for (int k = 0; k < n; ++k)
+                part(k);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_);
+        call_ = [](void* ctx, int k) { (*static_cast<F*>(ctx))(k); };
+        ctx_ = &part;
+        parts_ = n;
+        next_ = 0;
+        remaining_ = n;
+        ++generation_;
+        wake_.notify_all();
+        TakeParts(lock);
+        done_.wait(lock, [this] { return remaining_ == 0; });
+    }
+
+private:
+    TRowPool()
+    {
+        const int n = std::min<int>(MaxThreads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        for (int i = 1; i < n; ++i) {
+            try {
+                std::thread([this] { Work(); }).detach();
+                ++workers_;
+            } catch (const std::system_error&) {
+                break; // no thread to be had: the caller's thread does the rest
+            }
+        }
+    }
+
+    void TakeParts(std::unique_lock<std::mutex>& lock)
+    {
+        while (next_ < parts_) {
+            const int k = next_++;
+            void (*call)(void*, int) = call_;
+            void* ctx = ctx_;
+            lock.unlock();
+            call(ctx, k);
+            lock.lock();
+            if (--remaining_ == 0)
+                done_.notify_one();
+        }
+    }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        uint64_t seen = generation_;
+        for (;;) {
+            wake_.wait(lock, [&] { return generation_ != seen; });
+            seen = generation_;
+            TakeParts(lock);
+        }
+    }
+
+    std::mutex run_; // one run at a time
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    uint64_t generation_ = 0;
+    void (*call_)(void*, int) = nullptr;
+    void* ctx_ = nullptr;
+    int parts_ = 0, next_ = 0, remaining_ = 0;
+    int workers_ = 0;
+    std::atomic<int> limit_{MaxThreads};
+};
+
+// Runs fn(r0, r1) over row ranges that cover 0..rows, on the shared pool when
 // the picture is large enough to be worth it; every range is written by one
-// thread only, and all have finished on return.
+// thread only, and all have finished on return. There are more ranges than
+// threads, so that a worker the system is slow to run holds up little: the
+// others take what it has not started.
 template <class F> void ForRowRanges(int rows, int64_t pixelsPerRow, F fn)
 {
-    constexpr int64_t MinPixelsPerThread = 1 << 18;
+    constexpr int64_t MinPixelsPerThread = 1 << 18, MinPixelsPerRange = 1 << 16;
+    constexpr int MaxRanges = 16;
     const int64_t total = static_cast<int64_t>(rows) * pixelsPerRow;
-    int n = static_cast<int>(std::min<int64_t>(total / MinPixelsPerThread, 4));
-    n = std::min(n, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    if (n <= 1 || rows < n) {
+    if (total < 2 * MinPixelsPerThread || rows < 2 || TRowPool::Shared().Threads() <= 1) {
         fn(0, rows);
         return;
     }
+    const int n = static_cast<int>(std::min<int64_t>({total / MinPixelsPerRange, MaxRanges, rows}));
     const int step = (rows + n - 1) / n;
-    std::vector<std::thread> workers;
-    // Every worker is joined on every way out, so no thread outlives the band.
-    struct JoinAll {
-        std::vector<std::thread>& w;
-        ~JoinAll()
-        {
-            for (auto& t : w)
-                if (t.joinable())
-                    t.join();
-        }
-    } joinAll{workers};
-    int next = step; // first row not yet handed out
-    try {
-        for (; next < rows; next += step) {
-            const int a = next, b = std::min(rows, next + step);
-            workers.emplace_back([=] { fn(a, b); });
-        }
-    } catch (const std::system_error&) {
-        // No thread to be had: the caller's thread does the rest.
-        for (; next < rows; next += step)
-            fn(next, std::min(rows, next + step));
-    }
-    fn(0, std::min(rows, step));
+    auto part = [&](int k) { fn(k * step, std::min(rows, (k + 1) * step)); };
+    TRowPool::Shared().Run((rows + step - 1) / step, part);
 }
 
 // Rows r0..r1 of RenderBand. Eight pixels a step on
@@ -164,7 +243,22 @@ inline void ScreenRows(const uint8_t* indices, int64_t indexStride, int x0, int 
         const uint8_t* __restrict src = indices + (y0 + r) * indexStride + x0;
         uint32_t* __restrict dst = out + r * outStride;
         int c = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__SSE2__)
+        // Streaming stores: the screen picture is written once and not read
+        // back here, so its lines need not be fetched into the cache first.
+        for (; c < w && (reinterpret_cast<uintptr_t>(dst + c) & 15) != 0; ++c)
+            dst[c] = pal[src[c]];
+        for (; c + 8 <= w; c += 8) {
+            uint64_t a;
+            std::memcpy(&a, src + c, 8);
+            const __m128i lo = _mm_set_epi32(int(pal[(a >> 24) & 0xFF]), int(pal[(a >> 16) & 0xFF]),
+                                             int(pal[(a >> 8) & 0xFF]), int(pal[a & 0xFF]));
+            const __m128i hi = _mm_set_epi32(int(pal[a >> 56]), int(pal[(a >> 48) & 0xFF]),
+                                             int(pal[(a >> 40) & 0xFF]), int(pal[(a >> 32) & 0xFF]));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + c), lo);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + c + 4), hi);
+        }
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         for (; c + 8 <= w; c += 8) {
             uint64_t a;
             std::memcpy(&a, src + c, 8);
@@ -177,6 +271,9 @@ inline void ScreenRows(const uint8_t* indices, int64_t indexStride, int x0, int 
         for (; c < w; ++c)
             dst[c] = pal[src[c]];
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed lines are seen by the thread that waits for this part
+#endif
 }
 
 // Renders rows x cols of the band (row stride W pixels) into the 8-bit picture

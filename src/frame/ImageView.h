@@ -5,6 +5,8 @@
 #include "frame/PaletteLogic.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 class TImageView : public QWidget {
@@ -18,6 +20,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool PaintIntoDevice(QPainter& p, const QRegion& region);
+
     const QImage* picture_;
     const TPalette* palette_;
     QImage buffer_; // screen colours of the part being painted

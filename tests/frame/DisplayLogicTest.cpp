@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -132,6 +133,54 @@ TEST(GreyMapping, LargePicturesSplitAcrossThreadsCoverEveryRowOnce)
             }
         EXPECT_EQ(wrong, 0u) << rows << " rows, first wrong pixel " << first;
     }
+}
+
+TEST(GreyMapping, PooledRunsFromSeveralThreadsMatchOneThread)
+{
+    // Several windows painting at once: every caller gets the picture the
+    // caller's thread alone makes, run after run.
+    const int W = 1500, rows = 900;
+    std::vector<uint16_t> band(static_cast<size_t>(W) * rows);
+    for (size_t i = 0; i < band.size(); ++i)
+        band[i] = static_cast<uint16_t>(i * 2654435761u >> 9);
+    TGreyLut lut;
+    lut.Update(200, 3000, true);
+    TRowPool::Shared().Limit(1);
+    std::vector<uint8_t> alone(band.size());
+    RenderBand(band.data(), W, W, rows, lut, alone.data(), W);
+    TRowPool::Shared().Limit(TRowPool::MaxThreads);
+
+    std::vector<int> wrong(3, 0);
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t)
+        callers.emplace_back([&, t] {
+            std::vector<uint8_t> picture(band.size());
+            for (int run = 0; run < 50; ++run) {
+                std::fill(picture.begin(), picture.end(), 0xEE);
+                RenderBand(band.data(), W, W, rows, lut, picture.data(), W);
+                wrong[static_cast<size_t>(t)] += picture != alone;
+            }
+        });
+    for (auto& c : callers)
+        c.join();
+    EXPECT_EQ(wrong, std::vector<int>(3, 0));
+}
+
+TEST(GreyMappingDeathTest, PoolDoesNotHoldUpExit)
+{
+    // The pool's idle workers must not keep the process alive (a hang here
+    // ends in the test's timeout).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<uint16_t> band(2000 * 600, 7);
+            std::vector<uint8_t> picture(band.size());
+            TGreyLut lut;
+            lut.Update(0, 100, true);
+            RenderBand(band.data(), 2000, 2000, 600, lut, picture.data(), 2000);
+            std::exit(picture[0] == lut.Index()[7] ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(Palette, GreyRampAndMarkColours)
