@@ -4,6 +4,8 @@
 // then the plate solution) against measuring the same 2000 positions with
 // TMesureStars alone, in the same run on the same pixels.
 // Prints the ratio of the mean times, command / measuring (target: at most 1.5).
+#include "ratio_reporter.h"
+
 #include "astrometry/CatalogueReference.h"
 #include "astrometry/Foto.h"
 #include "astrometry/HandMeasure.h"
@@ -69,8 +71,7 @@ struct Field {
         settings.ReadTycho = 0;
         for (const kf::SampleStar& s : stars) {
             long double x = 0, y = 0;
-            if (model.SkyToPixel(x, y, s.ra, s.dec) == 1 && x >= 8 && x <= g.Width - 8 && y >= 18 &&
-                y <= g.Height - 18)
+            if (model.SkyToPixel(x, y, s.ra, s.dec) == 1 && x >= 8 && x <= g.Width - 8 && y >= 18 && y <= g.Height - 18)
                 positions.emplace_back(static_cast<int>(x), static_cast<int>(y));
         }
     }
@@ -147,18 +148,6 @@ void BM_TMesureStarsAlone(benchmark::State& state)
 
 BENCHMARK(BM_AddAllGSCStars)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_TMesureStarsAlone)->Unit(benchmark::kMillisecond)->MinTime(1);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

@@ -4,6 +4,8 @@
 // process that lists the stars (tools/usno_stars), and as a function call
 // (TUData::ReadStars). Prints the ratios of the mean times, ours / scat
 // (target: at most 0.5 for the process).
+#include "ratio_reporter.h"
+
 #include "catalogues/UData.h"
 
 #include "../tests/support/CatalogueFixtures.h"
@@ -138,19 +140,6 @@ void BM_Wcstools_scat(benchmark::State& state)
 BENCHMARK(BM_Kestrava_TUData)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Kestrava_usno_stars)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Wcstools_scat)->Unit(benchmark::kMillisecond)->MinTime(2);
-
-// Remembers the mean real time of each benchmark to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
