@@ -1,5 +1,7 @@
 #include "frame/CatalogueCommands.h"
 
+#include "frame/MenuItems.h"
+
 #include "astrometry/CatalogueReference.h"
 #include "astrometry/Foto.h"
 #include "astrometry/ReportRows.h"
@@ -31,24 +33,6 @@
 #include <cmath>
 
 namespace {
-
-QAction* ItemOf(TFormBildausschnitt& w, const char* name)
-{
-    return w.findChild<QAction*>(QString::fromLatin1(name));
-}
-
-// The bold default mark of a menu item.
-void SetDefaultItem(TFormBildausschnitt& w, const char* name, bool on)
-{
-    QAction* a = ItemOf(w, name);
-    auto* menu = a ? qobject_cast<QMenu*>(a->parent()) : nullptr;
-    if (!menu)
-        return;
-    if (on)
-        menu->setDefaultAction(a);
-    else if (menu->defaultAction() == a)
-        menu->setDefaultAction(nullptr);
-}
 
 TOstraneForm& FrameOf(TFormBildausschnitt& w)
 {
@@ -108,9 +92,9 @@ void HandOverSolution(TFormBildausschnitt& w, TOstraneForm& frame)
 
 void GuideToCalculatePositions(TFormBildausschnitt& w)
 {
-    SetDefaultItem(w, "AddallGSCStarsasReferenceStars1", false);
-    SetDefaultItem(w, "CalculatePositions1", true);
-    SetDefaultItem(w, "AddObjecttomesure1", true);
+    SetDefaultMark(w, "AddallGSCStarsasReferenceStars1", false);
+    SetDefaultMark(w, "CalculatePositions1", true);
+    SetDefaultMark(w, "AddObjecttomesure1", true);
 }
 
 const char* const InputError = " Input Error , no GSC number ";
@@ -223,11 +207,12 @@ void TFormBildausschnitt::AddUSNOStarsasReferenceStars1Click()
     MesureStars->IsReference = 1;
 
     const TSettAstromVar& s = frame.FormSettAstrom ? frame.FormSettAstrom->Model.Working : *SettAstromVar;
-    UData->SetFilter(true, static_cast<double>(OneStar->RaAtOrigin / 15), static_cast<double>(OneStar->RaAtFarCorner / 15),
-                     static_cast<double>(OneStar->DecAtOrigin), static_cast<double>(OneStar->DecAtFarCorner), 1,
-                     static_cast<double>(s.MinMagGSC), static_cast<double>(s.MaxMagGSC));
-    UData->Drives = frame.FormSettAstrom ? CatalogueFolders(frame.FormSettAstrom->UsnoDrives())
-                                         : std::vector<std::string>{};
+    UData->SetFilter(true, static_cast<double>(OneStar->RaAtOrigin / 15),
+                     static_cast<double>(OneStar->RaAtFarCorner / 15), static_cast<double>(OneStar->DecAtOrigin),
+                     static_cast<double>(OneStar->DecAtFarCorner), 1, static_cast<double>(s.MinMagGSC),
+                     static_cast<double>(s.MaxMagGSC));
+    UData->Drives =
+        frame.FormSettAstrom ? CatalogueFolders(frame.FormSettAstrom->UsnoDrives()) : std::vector<std::string>{};
     UData->ReadStars();
 
     TCatalogueReferenceStars run = CatalogueRun(*this);
@@ -255,8 +240,8 @@ void TFormBildausschnitt::AddReferenceStarGSCNr1Click()
 {
     kp::Guarded([this] { MessureAndAddObject(1); });
     SetRaDecFromRefStar();
-    SetDefaultItem(*this, "AddReferenceStarGSCNr1", false);
-    SetDefaultItem(*this, "AddallGSCStarsasReferenceStars1", true);
+    SetDefaultMark(*this, "AddReferenceStarGSCNr1", false);
+    SetDefaultMark(*this, "AddallGSCStarsasReferenceStars1", true);
 }
 
 void TFormBildausschnitt::AddGSCReferenceStarAt(long double X, long double Y, long double I)
@@ -307,9 +292,9 @@ void TFormBildausschnitt::Test1Click()
         kp::ShowMessage(" No centroid: the box reaches past the image band or holds only background ");
         return;
     }
-    const std::string text = kp::dialogs().InputBox(
-        "X " + kp::IntToStr(PixelInt(X)) + " Y " + kp::IntToStr(PixelInt(Y)) + " GSC number",
-        "Input GSC number ???? ????", "1000 100");
+    const std::string text =
+        kp::dialogs().InputBox("X " + kp::IntToStr(PixelInt(X)) + " Y " + kp::IntToStr(PixelInt(Y)) + " GSC number",
+                               "Input GSC number ???? ????", "1000 100");
     GSCStar star;
     if (!ReadTypedStar(*this, text, true, "Test1Click(TObject *Sender)", star))
         return;
@@ -332,19 +317,10 @@ void TFormBildausschnitt::Test1Click()
 void ConnectCatalogueCommands(TFormBildausschnitt& w, TOstraneForm& frame)
 {
     w.setProperty("kestravaFrame", QVariant::fromValue<QObject*>(&frame));
-    const struct {
-        const char* name;
-        void (TFormBildausschnitt::*handler)();
-    } items[] = {{"AddallGSCStarsasReferenceStars1", &TFormBildausschnitt::AddallGSCStarsasReferenceStars1Click},
-                 {"AddUSNOStarsasReferenceStars1", &TFormBildausschnitt::AddUSNOStarsasReferenceStars1Click},
-                 {"AddReferenceStarGSCNr1", &TFormBildausschnitt::AddReferenceStarGSCNr1Click},
-                 {"FindGSCStar1", &TFormBildausschnitt::FindGSCStar1Click},
-                 {"Test1", &TFormBildausschnitt::Test1Click}};
-    for (const auto& item : items) {
-        QAction* a = ItemOf(w, item.name);
-        if (!a)
-            continue;
-        a->setEnabled(true);
-        QObject::connect(a, &QAction::triggered, &w, [&w, h = item.handler] { kp::Guarded([&] { (w.*h)(); }); });
-    }
+    WireWindowCommands(w,
+                       {{"AddallGSCStarsasReferenceStars1", &TFormBildausschnitt::AddallGSCStarsasReferenceStars1Click},
+                        {"AddUSNOStarsasReferenceStars1", &TFormBildausschnitt::AddUSNOStarsasReferenceStars1Click},
+                        {"AddReferenceStarGSCNr1", &TFormBildausschnitt::AddReferenceStarGSCNr1Click},
+                        {"FindGSCStar1", &TFormBildausschnitt::FindGSCStar1Click},
+                        {"Test1", &TFormBildausschnitt::Test1Click}});
 }

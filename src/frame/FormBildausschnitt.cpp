@@ -7,26 +7,27 @@
 #include "catalogues/IndexGSC.h"
 #include "catalogues/SearchGSC_ASC_Files.h"
 #include "catalogues/UData.h"
-#include "measure/MesureStars.h"
-#include "frame/DerivedFileCommands.h"
-#include "frame/MeasureCommands.h"
-#include "frame/StarMarks.h"
 #include "frame/CatalogueCommands.h"
-#include "frame/SettingsCommands.h"
-#include "frame/GuideLink.h"
+#include "frame/DerivedFileCommands.h"
 #include "frame/FileInfoForm.h"
+#include "frame/GuideLink.h"
 #include "frame/ImageView.h"
 #include "frame/LineEditControl.h"
+#include "frame/MeasureCommands.h"
+#include "frame/MenuItems.h"
 #include "frame/OstraneForm.h"
 #include "frame/RangeLogic.h"
 #include "frame/ScrollLogic.h"
+#include "frame/SettingsCommands.h"
+#include "frame/StarMarks.h"
 #include "frame/UpDown.h"
+#include "measure/MesureStars.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
-#include "report/forms/ReportForm1.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "report/forms/ReportForm1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -334,7 +335,7 @@ void TFormBildausschnitt::BuildMenus()
     Item(PopupMenu1, "Chart31", "Chart");
     PopupMenu1->addSeparator();
     QAction* background2 = Item(PopupMenu1, "Background2", "Background");
-    PopupMenu1->setDefaultAction(background2);
+    SetDefaultMark(background2, true);
     Item(PopupMenu1, "Centroid1", "Centroid");
     Item(PopupMenu1, "Centroid2", "Centroid2");
     Item(PopupMenu1, "Time1", "Mid Exposure Time");

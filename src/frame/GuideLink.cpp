@@ -1,5 +1,7 @@
 #include "frame/GuideLink.h"
 
+#include "frame/MenuItems.h"
+
 #include "astrometry/SettAstromLists.h"
 #include "astrometry/SlewFiles.h"
 #include "astrometry/forms/CharonStartForm.h"
@@ -187,17 +189,11 @@ void TFormBildausschnitt::StartCharon1Click()
 void ConnectGuideCommands(TFormBildausschnitt& w, TOstraneForm& frame)
 {
     (void)frame;
-    TFormBildausschnitt* win = &w;
-    auto wire = [&](const char* name, void (TFormBildausschnitt::*command)()) {
-        QAction* a = w.findChild<QAction*>(QString::fromLatin1(name));
-        if (!a)
-            return;
-        a->setEnabled(true);
-        QObject::connect(a, &QAction::triggered, &w, [win, command] { kp::Guarded([&] { (win->*command)(); }); });
-    };
-    wire("GoToPosOfGuide1", &TFormBildausschnitt::GoToPosOfGuide1Click);
-    wire("GotothepositionofGuide1", &TFormBildausschnitt::GotothepositionofGuide1Click);
-    wire("SlewGuidetothispos1", &TFormBildausschnitt::SlewGuidetothispos1Click);
-    wire("ReferenceToGuide1", &TFormBildausschnitt::ReferenceToGuide1Click); // stays hidden
-    wire("StartCharon1", &TFormBildausschnitt::StartCharon1Click);
+    WireWindowCommands(w, {
+                              {"GoToPosOfGuide1", &TFormBildausschnitt::GoToPosOfGuide1Click},
+                              {"GotothepositionofGuide1", &TFormBildausschnitt::GotothepositionofGuide1Click},
+                              {"SlewGuidetothispos1", &TFormBildausschnitt::SlewGuidetothispos1Click},
+                              {"ReferenceToGuide1", &TFormBildausschnitt::ReferenceToGuide1Click}, // stays hidden
+                              {"StartCharon1", &TFormBildausschnitt::StartCharon1Click},
+                          });
 }

@@ -2,6 +2,8 @@
 // and the small window commands.
 #include "frame/ImageCursor.h"
 
+#include "frame/MenuItems.h"
+
 #include "astrometry/OneStar.h"
 #include "frame/BlinkForm.h"
 #include "frame/ChartForm.h"
@@ -112,40 +114,27 @@ void TFormBildausschnitt::ConnectCursor()
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { kp::Guarded([this] { CheckBox1Click(); }); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { kp::Guarded([this] { PopupMenu1Popup(); }); });
 
-    struct Cmd {
-        const char* name;
-        void (TFormBildausschnitt::*handler)();
-    };
-    static const Cmd commands[] = {
-        {"up2", &TFormBildausschnitt::up2Click},
-        {"down2", &TFormBildausschnitt::down2Click},
-        {"left2", &TFormBildausschnitt::left2Click},
-        {"right2", &TFormBildausschnitt::right2Click},
-        {"CopyPartinBitmap1", &TFormBildausschnitt::CopyPartinBitmap1Click},
-        {"AddallImagestoImageList1", &TFormBildausschnitt::AddallImagestoImageList1Click},
-        {"ViewImageList1", &TFormBildausschnitt::ViewImageList1Click},
-        {"Blink1", &TFormBildausschnitt::Blink1Click},
-        {"clear1", &TFormBildausschnitt::clear1Click},
-        {"SaveFileInfo1", &TFormBildausschnitt::SaveFileInfo1Click},
-        {"Opent7tInfo1", &TFormBildausschnitt::Opent7tInfo1Click},
-        {"Zoom1", &TFormBildausschnitt::Zoom1Click},
-        {"Werte1", &TFormBildausschnitt::Werte1Click},
-        {"Chart31", &TFormBildausschnitt::Chart31Click},
-        {"Help1", &TFormBildausschnitt::Help1Click},
-        {"Help2", &TFormBildausschnitt::Help2Click},
-        {"Help3", &TFormBildausschnitt::Help3Click},
-        {"Help4", &TFormBildausschnitt::Help4Click},
-        {"Help5", &TFormBildausschnitt::Help5Click},
-    };
-    for (const Cmd& c : commands) {
-        QAction* a = FindItem(this, c.name);
-        if (!a)
-            continue;
-        a->setEnabled(true);
-        const auto handler = c.handler;
-        connect(a, &QAction::triggered, this,
-                [this, handler] { kp::Guarded([this, handler] { (this->*handler)(); }); });
-    }
+    WireWindowCommands(*this, {
+                                  {"up2", &TFormBildausschnitt::up2Click},
+                                  {"down2", &TFormBildausschnitt::down2Click},
+                                  {"left2", &TFormBildausschnitt::left2Click},
+                                  {"right2", &TFormBildausschnitt::right2Click},
+                                  {"CopyPartinBitmap1", &TFormBildausschnitt::CopyPartinBitmap1Click},
+                                  {"AddallImagestoImageList1", &TFormBildausschnitt::AddallImagestoImageList1Click},
+                                  {"ViewImageList1", &TFormBildausschnitt::ViewImageList1Click},
+                                  {"Blink1", &TFormBildausschnitt::Blink1Click},
+                                  {"clear1", &TFormBildausschnitt::clear1Click},
+                                  {"SaveFileInfo1", &TFormBildausschnitt::SaveFileInfo1Click},
+                                  {"Opent7tInfo1", &TFormBildausschnitt::Opent7tInfo1Click},
+                                  {"Zoom1", &TFormBildausschnitt::Zoom1Click},
+                                  {"Werte1", &TFormBildausschnitt::Werte1Click},
+                                  {"Chart31", &TFormBildausschnitt::Chart31Click},
+                                  {"Help1", &TFormBildausschnitt::Help1Click},
+                                  {"Help2", &TFormBildausschnitt::Help2Click},
+                                  {"Help3", &TFormBildausschnitt::Help3Click},
+                                  {"Help4", &TFormBildausschnitt::Help4Click},
+                                  {"Help5", &TFormBildausschnitt::Help5Click},
+                              });
     // Ctrl with the keypad digits; with NumLock off the same keys arrive as
     // the keypad's arrows.
     const std::pair<const char*, Qt::Key> keys[] = {
@@ -246,8 +235,7 @@ void TFormBildausschnitt::Image1MouseDown(Qt::MouseButton button, int x, int y)
 void TFormBildausschnitt::PopupMenu1Popup()
 {
     if (Bild->Background == 0)
-        if (QAction* a = FindItem(PopupMenu1, "Background2"))
-            PopupMenu1->setDefaultAction(a);
+        SetDefaultMark(FindItem(PopupMenu1, "Background2"), true);
 }
 
 void TFormBildausschnitt::CheckBox1Click()

@@ -2,6 +2,8 @@
 // image centre and mid-exposure time, and the plate solution command.
 #include "frame/MeasureCommands.h"
 
+#include "frame/MenuItems.h"
+
 #include "astrometry/Foto.h"
 #include "astrometry/HandMeasure.h"
 #include "astrometry/OneStar.h"
@@ -59,33 +61,20 @@ struct BusyCursor {
 void ConnectMeasureCommands(TFormBildausschnitt& w, TOstraneForm& frame)
 {
     (void)frame;
-    struct Cmd {
-        const char* name;
-        void (TFormBildausschnitt::*handler)();
-    };
-    static const Cmd commands[] = {
-        {"Background2", &TFormBildausschnitt::Background2Click},
-        {"Centroid1", &TFormBildausschnitt::Centroid1Click},
-        {"Centroid2", &TFormBildausschnitt::Centroid2Click},
-        {"Time1", &TFormBildausschnitt::Time1Click},
-        {"DeleteObject1", &TFormBildausschnitt::DeleteObject1Click},
-        {"IdentifyRefStar1", &TFormBildausschnitt::IdentifyRefStar1Click},
-        {"AddReferenceStar1", &TFormBildausschnitt::AddReferenceStar1Click},
-        {"AddObjecttomesureinputxy1", &TFormBildausschnitt::AddObjecttomesureinputxy1Click},
-        {"AddObjecttomesure1", &TFormBildausschnitt::AddObjecttomesure1Click},
-        {"Center1", &TFormBildausschnitt::Center1Click},
-        {"CalculatePositions1", &TFormBildausschnitt::CalculatePositions1Click},
-        {"corrathmosph1", &TFormBildausschnitt::corrathmosph1Click},
-    };
-    for (const Cmd& c : commands) {
-        QAction* a = ItemOf(w, c.name);
-        if (!a)
-            continue;
-        a->setEnabled(true);
-        auto handler = c.handler;
-        TFormBildausschnitt* window = &w;
-        QObject::connect(a, &QAction::triggered, &w, [window, handler] { kp::Guarded([&] { (window->*handler)(); }); });
-    }
+    WireWindowCommands(w, {
+                              {"Background2", &TFormBildausschnitt::Background2Click},
+                              {"Centroid1", &TFormBildausschnitt::Centroid1Click},
+                              {"Centroid2", &TFormBildausschnitt::Centroid2Click},
+                              {"Time1", &TFormBildausschnitt::Time1Click},
+                              {"DeleteObject1", &TFormBildausschnitt::DeleteObject1Click},
+                              {"IdentifyRefStar1", &TFormBildausschnitt::IdentifyRefStar1Click},
+                              {"AddReferenceStar1", &TFormBildausschnitt::AddReferenceStar1Click},
+                              {"AddObjecttomesureinputxy1", &TFormBildausschnitt::AddObjecttomesureinputxy1Click},
+                              {"AddObjecttomesure1", &TFormBildausschnitt::AddObjecttomesure1Click},
+                              {"Center1", &TFormBildausschnitt::Center1Click},
+                              {"CalculatePositions1", &TFormBildausschnitt::CalculatePositions1Click},
+                              {"corrathmosph1", &TFormBildausschnitt::corrathmosph1Click},
+                          });
 }
 
 namespace {
@@ -189,8 +178,8 @@ void TFormBildausschnitt::Background2Click()
         BitBtn1Click();
     if (QAction* a = ItemOf(*this, "Background2"))
         a->setText(kp::ToQ("BackGround  " + kp::FloatToStr(Bild->Background)));
-    if (QAction* a = ItemOf(*this, "AddReferenceStarGSCNr1"))
-        PopupMenu1->setDefaultAction(a);
+    SetDefaultMark(*this, "Background2", false);
+    SetDefaultMark(*this, "AddReferenceStarGSCNr1", true);
 }
 
 void TFormBildausschnitt::InputXY(long double& X, long double& Y)
@@ -294,8 +283,8 @@ void TFormBildausschnitt::AddRefStarRaDec(int kind)
     long double raC = ra, decC = dec;
     OneStar->PixelToSky(info.GetWidth() / 2, info.GetHeight() / 2, raC, decC);
     // The plate keeps its axes: stars entered before keep offsets on the same axes.
-    Foto->SetPlateParameters(info.GetXPixelSize(), info.GetYPixelSize(), 0, Foto->DriftScan, raC, decC,
-                             info.GetWidth(), info.GetHeight());
+    Foto->SetPlateParameters(info.GetXPixelSize(), info.GetYPixelSize(), 0, Foto->DriftScan, raC, decC, info.GetWidth(),
+                             info.GetHeight());
     MesureStars->BatchCount += 1;
     Foto->AddStar(kind, name, X, Y, ra, dec, 0, 0, 0, 0, 0, 0);
 }
@@ -341,8 +330,9 @@ void TFormBildausschnitt::DeleteObject1Click()
     for (size_t i = 0; i < list.size();) {
         if (NearClick(list[i].Star->XP, list[i].Star->YP, ClickX, line)) {
             found = true;
-            const int answer = kp::dialogs().MessageBox(" Delete Object ? \n\n" + StarReport(list[i].Name, *list[i].Star, true),
-                                                        "Warning", kp::TButtons::YesNoCancel, kp::TIcon::Warning);
+            const int answer =
+                kp::dialogs().MessageBox(" Delete Object ? \n\n" + StarReport(list[i].Name, *list[i].Star, true),
+                                         "Warning", kp::TButtons::YesNoCancel, kp::TIcon::Warning);
             if (answer == kp::mrYes) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;

@@ -1,5 +1,7 @@
 #include "frame/SettingsCommands.h"
 
+#include "frame/MenuItems.h"
+
 #include "astrometry/Foto.h"
 #include "astrometry/ImageSettingsFile.h"
 #include "astrometry/RefStarLists.h"
@@ -35,24 +37,6 @@ QAction* ItemOf(TFormBildausschnitt& w, const char* name)
     return w.findChild<QAction*>(QString::fromLatin1(name));
 }
 
-// The bold default mark of a command, in its menu as well.
-void SetDefaultMark(TFormBildausschnitt& w, const char* name, bool on)
-{
-    QAction* a = ItemOf(w, name);
-    if (!a)
-        return;
-    QFont font = a->font();
-    font.setBold(on);
-    a->setFont(font);
-    for (QObject* o : a->associatedObjects())
-        if (auto* m = qobject_cast<QMenu*>(o)) {
-            if (on)
-                m->setDefaultAction(a);
-            else if (m->defaultAction() == a)
-                m->setDefaultAction(nullptr);
-        }
-}
-
 TWindowSettingsFiles& Files(TFormBildausschnitt& w)
 {
     if (auto* f = w.findChild<TWindowSettingsFiles*>("WindowSettingsFiles", Qt::FindDirectChildrenOnly))
@@ -68,8 +52,8 @@ std::string BesideImage(TFormBildausschnitt& w, const char* ext)
 
 bool Ask(const std::string& question, kp::TIcon icon)
 {
-    return kp::dialogs().MessageBox(question, icon == kp::TIcon::Warning ? "Warning" : "Confirm",
-                                    kp::TButtons::YesNo, icon) == kp::mrYes;
+    return kp::dialogs().MessageBox(question, icon == kp::TIcon::Warning ? "Warning" : "Confirm", kp::TButtons::YesNo,
+                                    icon) == kp::mrYes;
 }
 
 void ShowSettingsForm(TFormBildausschnitt& w, TFormSettAstrom& form)
@@ -87,8 +71,7 @@ void EmptyResultsWindow(TOstraneForm& frame)
 
 // Attaches the window's record for one step and then the record that was
 // attached before, so the form goes on editing the window it edited.
-template <class F>
-void WithRecordAttached(TFormSettAstrom& form, TSettAstromVar& record, F step)
+template <class F> void WithRecordAttached(TFormSettAstrom& form, TSettAstromVar& record, F step)
 {
     TSettAstromVar* previous = form.Model.Attached;
     form.SetSettAstromVar(&record);
@@ -290,8 +273,8 @@ void TFormBildausschnitt::Referencestarsfromfile1Click()
         return; // refused with its message, nothing changed
     Bild->Background = stars.Background;
     const TFileInfo& info = Bild->FileInfo;
-    Foto->SetPlateParameters(info.GetXPixelSize(), info.GetYPixelSize(), 0, 1, stars.RA0, stars.Dec0,
-                             info.GetWidth(), info.GetHeight());
+    Foto->SetPlateParameters(info.GetXPixelSize(), info.GetYPixelSize(), 0, 1, stars.RA0, stars.Dec0, info.GetWidth(),
+                             info.GetHeight());
     // The plate keeps the axes the image has, as at the window's creation.
     Foto->DriftScan = info.GetSecondsPerLine() != 0 ? 1 : 0;
     if (Ask(" Calculate Positions - view Positions ? ", kp::TIcon::Question))
@@ -446,7 +429,8 @@ void TFormBildausschnitt::ComparePositions1Click()
     const int n = static_cast<int>(list.size());
     for (int j = 0; j + 1 < n; ++j)
         for (int k = j + 1; k < n; ++k)
-            kp::ShowMessage(ComparePositionsMessage(j, k, ComparePositions(*list[j]->Foto->Stars, *list[k]->Foto->Stars)));
+            kp::ShowMessage(
+                ComparePositionsMessage(j, k, ComparePositions(*list[j]->Foto->Stars, *list[k]->Foto->Stars)));
 }
 
 void TFormBildausschnitt::ViewReferenceStars1Click()
@@ -468,37 +452,33 @@ void ConnectSettingsCommands(TFormBildausschnitt& w, TOstraneForm& frame)
 {
     (void)frame;
     Files(w);
-    TFormBildausschnitt* win = &w;
-    auto wire = [&](const char* name, void (TFormBildausschnitt::*command)()) {
-        QAction* a = ItemOf(w, name);
-        if (!a)
-            return;
-        a->setEnabled(true);
-        QObject::connect(a, &QAction::triggered, &w, [win, command] { kp::Guarded([&] { (win->*command)(); }); });
-    };
     using T = TFormBildausschnitt;
-    wire("Settings1", &T::Settings1Click);
-    wire("SameSettingsaslastimage1", &T::SameSettingsaslastimage1Click);
-    wire("AssignSettingstoallimages1", &T::AssignSettingstoallimages1Click);
-    wire("SettingstoDefault1", &T::SettingstoDefault1Click);
-    wire("Settingstofile1", &T::Settingstofile1Click);
-    wire("Referencestarstofile1", &T::Referencestarstofile1Click);
-    wire("Settingsfromfile1", &T::Settingsfromfile1Click);
-    wire("Referencestarsfromfile1", &T::Referencestarsfromfile1Click);
-    wire("SettingsandReferencestars1", &T::SettingsandReferencestars1Click);
-    wire("Deletereferencestarswitherrors101", &T::Deletereferencestarswitherrors101Click);
-    wire("Deletereferencestarswithmagerrors1", &T::Deletereferencestarswithmagerrors1Click);
-    wire("DeleteallReferenceStars1", &T::DeleteallReferenceStars1Click);
-    wire("DeletePlateConstants1", &T::DeletePlateConstants1Click);
-    wire("ResetFoto1", &T::ResetFoto1Click);
-    wire("DeleteRefstarsallObjectsandplateconstants1", &T::DeleteRefstarsallObjectsandplateconstants1Click);
-    wire("GSCFilesinthecash1", &T::GSCFilesinthecash1Click);
-    wire("GSCACTFilesinthecashgsa1", &T::GSCACTFilesinthecashgsa1Click);
-    wire("MesureReferenceStarsagain1", &T::MesureReferenceStarsagain1Click);
-    wire("ComparePositions1", &T::ComparePositions1Click);
-    wire("ViewReferenceStars1", &T::ViewReferenceStars1Click);
-    wire("ViewReferenceStars2", &T::ViewReferenceStars2Click);
+    WireWindowCommands(
+        w, {
+               {"Settings1", &T::Settings1Click},
+               {"SameSettingsaslastimage1", &T::SameSettingsaslastimage1Click},
+               {"AssignSettingstoallimages1", &T::AssignSettingstoallimages1Click},
+               {"SettingstoDefault1", &T::SettingstoDefault1Click},
+               {"Settingstofile1", &T::Settingstofile1Click},
+               {"Referencestarstofile1", &T::Referencestarstofile1Click},
+               {"Settingsfromfile1", &T::Settingsfromfile1Click},
+               {"Referencestarsfromfile1", &T::Referencestarsfromfile1Click},
+               {"SettingsandReferencestars1", &T::SettingsandReferencestars1Click},
+               {"Deletereferencestarswitherrors101", &T::Deletereferencestarswitherrors101Click},
+               {"Deletereferencestarswithmagerrors1", &T::Deletereferencestarswithmagerrors1Click},
+               {"DeleteallReferenceStars1", &T::DeleteallReferenceStars1Click},
+               {"DeletePlateConstants1", &T::DeletePlateConstants1Click},
+               {"ResetFoto1", &T::ResetFoto1Click},
+               {"DeleteRefstarsallObjectsandplateconstants1", &T::DeleteRefstarsallObjectsandplateconstants1Click},
+               {"GSCFilesinthecash1", &T::GSCFilesinthecash1Click},
+               {"GSCACTFilesinthecashgsa1", &T::GSCACTFilesinthecashgsa1Click},
+               {"MesureReferenceStarsagain1", &T::MesureReferenceStarsagain1Click},
+               {"ComparePositions1", &T::ComparePositions1Click},
+               {"ViewReferenceStars1", &T::ViewReferenceStars1Click},
+               {"ViewReferenceStars2", &T::ViewReferenceStars2Click},
+           });
     w.ButtonLoadSetRef->setEnabled(true);
+    TFormBildausschnitt* win = &w;
     QObject::connect(w.ButtonLoadSetRef, &QPushButton::clicked, &w,
                      [win] { kp::Guarded([win] { win->ButtonLoadSetRefClick(); }); });
 }

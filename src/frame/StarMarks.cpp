@@ -1,12 +1,14 @@
 // The image window's star marks on its display picture and its built-in test
+
+#include "frame/MenuItems.h"
 // cases of the plate solution.
 #include "frame/StarMarks.h"
 
 #include "astrometry/Foto.h"
 #include "astrometry/FotoTestCases.h"
-#include "astrometry/forms/FormAstrometrie.h"
 #include "astrometry/OneStar.h"
 #include "astrometry/ResultListings.h"
+#include "astrometry/forms/FormAstrometrie.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/ImageView.h"
 #include "frame/MarkLogic.h"
@@ -48,26 +50,14 @@ int MarkPixel(long double v)
 void ConnectStarMarks(TFormBildausschnitt& w, TOstraneForm& frame)
 {
     (void)frame;
-    struct Cmd {
-        const char* name;
-        void (TFormBildausschnitt::*handler)();
-    };
-    static const Cmd commands[] = {
-        {"MarkReferenceStarsatfoundposition1", &TFormBildausschnitt::MarkReferenceStarsatfoundposition1Click},
-        {"MarkPosReferenceStarsshouldbe1", &TFormBildausschnitt::MarkPosReferenceStarsshouldbe1Click},
-        // Hidden items: enabled and connected, still out of sight.
-        {"CalculateTestValues1", &TFormBildausschnitt::CalculateTestValues1Click},
-        {"CalculateTestValuesCCD1", &TFormBildausschnitt::CalculateTestValuesCCD1Click},
-    };
-    for (const Cmd& c : commands) {
-        QAction* a = w.findChild<QAction*>(QString::fromLatin1(c.name));
-        if (!a)
-            continue;
-        a->setEnabled(true);
-        auto handler = c.handler;
-        TFormBildausschnitt* window = &w;
-        QObject::connect(a, &QAction::triggered, &w, [window, handler] { kp::Guarded([&] { (window->*handler)(); }); });
-    }
+    WireWindowCommands(
+        w, {
+               {"MarkReferenceStarsatfoundposition1", &TFormBildausschnitt::MarkReferenceStarsatfoundposition1Click},
+               {"MarkPosReferenceStarsshouldbe1", &TFormBildausschnitt::MarkPosReferenceStarsshouldbe1Click},
+               // Hidden items: enabled and connected, still out of sight.
+               {"CalculateTestValues1", &TFormBildausschnitt::CalculateTestValues1Click},
+               {"CalculateTestValuesCCD1", &TFormBildausschnitt::CalculateTestValuesCCD1Click},
+           });
 }
 
 void TFormBildausschnitt::DrawCross(int x, int y, int size, uint32_t colour)
