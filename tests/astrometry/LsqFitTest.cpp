@@ -178,8 +178,8 @@ TEST(LsqFit, PowersAreThoseOfPow)
     std::uniform_int_distribution<int> exp2(-5000, 5000);
     std::vector<long double> values = {0.0L, -0.0L, 1, -1, 1e-15L, 12.345L, -17.9L, 1e4000L, -1e-4000L};
     for (int i = 0; i < 200000; ++i)
-        values.push_back(std::ldexp(static_cast<long double>(mant(rng)) + mant(rng) * 1e-17L,
-                                    i % 4 ? exp2(rng) % 30 : exp2(rng)));
+        values.push_back(
+            std::ldexp(static_cast<long double>(mant(rng)) + mant(rng) * 1e-17L, i % 4 ? exp2(rng) % 30 : exp2(rng)));
     for (long double x : values)
         for (int n = 0; n <= 5; ++n) {
             const long double ours = TLsqFit::Power(x, n), lib = std::pow(x, n);

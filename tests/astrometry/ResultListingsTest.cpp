@@ -255,11 +255,11 @@ TEST(ResultsListing, SolvedPlateKeepsEveryByteAndBit)
             };
             addListing();
             for (const TOutputEntry& o : foto.Stars->OutputList)
-                for (long double v : {o.Star->XStd, o.Star->YStd, o.Star->RA, o.Star->Dec, o.Star->Error,
-                                      o.Star->ErrRA, o.Star->ErrDEC, o.Star->MagCalc})
+                for (long double v : {o.Star->XStd, o.Star->YStd, o.Star->RA, o.Star->Dec, o.Star->Error, o.Star->ErrRA,
+                                      o.Star->ErrDEC, o.Star->MagCalc})
                     addValue(v);
-            for (long double v : {foto.a, foto.b, foto.c, foto.d, foto.e, foto.f, foto.RA0, foto.Dec0, foto.MeanError,
-                                  foto.Residuals})
+            for (long double v :
+                 {foto.a, foto.b, foto.c, foto.d, foto.e, foto.f, foto.RA0, foto.Dec0, foto.MeanError, foto.Residuals})
                 addValue(v);
             AssignRefStarsToStringList(foto);
             addListing();
