@@ -83,6 +83,26 @@ void TLsqFit::GrowRows(int rows)
     }
 }
 
+// glibc's x86-64 powl takes integer exponents below 4 by repeated
+// multiplication in extended precision: these are its very bits.
+long double TLsqFit::Power(long double x, int n)
+{
+    if (!std::isfinite(x))
+        return std::pow(x, n);
+    switch (n) {
+    case 0:
+        return 1;
+    case 1:
+        return x;
+    case 2:
+        return x * x;
+    case 3:
+        return x * (x * x);
+    default:
+        return std::pow(x, n);
+    }
+}
+
 int TLsqFit::SetElement(long double value, int row, int column)
 {
     if (row < 0 || column < 0 || row >= Rows || column >= Columns)
@@ -98,7 +118,7 @@ void TLsqFit::AddEquation(long double x, long double y, long double X, long doub
     int col = 0;
     for (int k = 1; k <= Order; ++k)
         for (int j = 0; j <= k; ++j)
-            SetElement(std::pow(x, k - j) * std::pow(y, j), row, ++col);
+            SetElement(Power(x, k - j) * Power(y, j), row, ++col);
     ConstCol = col + 1;
     XCol = col + 2;
     YCol = col + 3;
@@ -241,7 +261,7 @@ long double TLsqFit::Calc(long double x, long double y, const std::vector<long d
         for (int j = 0; j <= k; ++j) {
             ++column;
             if (column < static_cast<int>(K.size()))
-                sum += std::pow(x, k - j) * std::pow(y, j) * K[column];
+                sum += Power(x, k - j) * Power(y, j) * K[column];
         }
     return column + 1 < static_cast<int>(K.size()) ? sum + K[column + 1] : sum;
 }

@@ -28,6 +28,8 @@ public:
     void SetMaxRows(int r);
     static int NumberOfColumns(int n) { return (n + 1) * (n + 2) / 2 + 2; }
     static int NumberOfConstants(int n) { return NumberOfColumns(n) - 2; }
+    // x^n, bit for bit as std::pow gives it, without its cost for n < 4.
+    static long double Power(long double x, int n);
 
     // Rows beyond the capacity grow it; earlier rows are kept.
     void AddEquation(long double x, long double y, long double X, long double Y, int row);

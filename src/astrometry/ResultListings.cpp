@@ -5,6 +5,7 @@
 #include "platform/NumText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -51,6 +52,42 @@ const Column StarColumns[] = {
     {" MagGSC ", " mag ", [](const TAStar& s) { return s.MagGSC; }, 2, 2},
 };
 
+// 10^n as std::pow gives it, taken once for the field widths.
+long double PowerOfTen(int n)
+{
+    static const auto table = [] {
+        std::array<long double, 40> t{};
+        for (int i = 0; i < static_cast<int>(t.size()); ++i)
+            t[static_cast<size_t>(i)] = std::pow(10.0L, i);
+        return t;
+    }();
+    return n >= 0 && n < static_cast<int>(table.size()) ? table[static_cast<size_t>(n)] : std::pow(10.0L, n);
+}
+
+// FormatFloatAligned appended to out.
+void AppendFloatAligned(std::string& out, long double v, int a, int b)
+{
+    const int w = a + b + 1;
+    const int a1 = std::max(a, 1);
+    const int b1 = std::max(b, 0);
+    const std::string t = ListingFixed(v, w, b1);
+    long double c = std::fabs(v);
+    if (c < 10 || !std::isfinite(c))
+        c = c < 10 ? 2 : PowerOfTen(a1);
+    const long double limit = PowerOfTen(a1 - 1);
+    const size_t start = out.size();
+    while (limit > c) {
+        out += ' ';
+        c *= 10;
+    }
+    if (v > 0)
+        out += ' ';
+    out += t;
+    const size_t len = out.size() - start;
+    if (static_cast<int>(len) < w + 2)
+        out.append(static_cast<size_t>(w + 2) - len, ' ');
+}
+
 template <size_t N> void AddHeaderRows(kp::TStringList& list, const Column (&columns)[N])
 {
     std::string h1 = PadTextTo(" Name", 15), h2 = PadTextTo(" ", 15);
@@ -64,9 +101,15 @@ template <size_t N> void AddHeaderRows(kp::TStringList& list, const Column (&col
 
 template <size_t N> std::string Row(const std::string& paddedName, const TAStar& s, const Column (&columns)[N])
 {
-    std::string row = (s.Kind != 0 ? "*" : " ") + paddedName + " ";
-    for (const Column& c : columns)
-        row += ";" + FormatFloatAligned(c.value(s), c.a, c.b);
+    std::string row;
+    row.reserve(paddedName.size() + 2 + N * 16);
+    row += s.Kind != 0 ? '*' : ' ';
+    row += paddedName;
+    row += ' ';
+    for (const Column& c : columns) {
+        row += ';';
+        AppendFloatAligned(row, c.value(s), c.a, c.b);
+    }
     return row;
 }
 
@@ -100,24 +143,8 @@ std::string ListingFixed(long double v, int p, int d)
 
 std::string FormatFloatAligned(long double v, int a, int b)
 {
-    const int w = a + b + 1;
-    const int a1 = std::max(a, 1);
-    const int b1 = std::max(b, 0);
-    std::string t = ListingFixed(v, w, b1);
-    if (v > 0)
-        t.insert(t.begin(), ' ');
-    long double c = std::fabs(v);
-    if (c < 10 || !std::isfinite(c))
-        c = c < 10 ? 2 : std::pow(10.0L, a1);
-    const long double limit = std::pow(10.0L, a1 - 1);
-    std::string lead;
-    while (limit > c) {
-        lead += ' ';
-        c *= 10;
-    }
-    t.insert(0, lead);
-    if (static_cast<int>(t.size()) < w + 2)
-        t.append(static_cast<size_t>(w + 2) - t.size(), ' ');
+    std::string t;
+    AppendFloatAligned(t, v, a, b);
     return t;
 }
 

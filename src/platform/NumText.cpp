@@ -74,59 +74,92 @@ bool ParseInt64(const std::string& s, int64_t& out)
 
 } // namespace
 
-// The digits of the binary value straight from its mantissa; the formatted
-// route below is exact too but slow, and stays for values this one refuses.
-bool ExactDigitsFast(long double v, std::string& digits, int& exp10, int need)
+namespace {
+
+constexpr int kDigits = 71;
+
+// The digits of the binary value straight from its mantissa into
+// digits[0 .. kDigits) (room for kDigits + 1); see ExactDigitsFast.
+bool FastDigits(long double v, char* digits, int& exp10, int need)
 {
-    constexpr size_t kDigits = 71;
-    const size_t wanted = need > 0 && need < static_cast<int>(kDigits) ? static_cast<size_t>(need) : kDigits;
-    using u128 = unsigned __int128;
+    __extension__ typedef unsigned __int128 u128;
+    const int wanted = need > 0 && need < kDigits ? need : kDigits;
     if (!std::isfinite(v))
         return false;
     if (v == 0) {
-        digits.assign(kDigits, '0');
+        std::memset(digits, '0', kDigits);
         exp10 = 0;
         return true;
     }
-    int e2 = 0;
-    const long double fr = std::frexp(std::fabs(v), &e2);
-    const uint64_t m = static_cast<uint64_t>(std::ldexp(fr, 64)); // the 64-bit mantissa, exactly
-    const int e = e2 - 64;                                           // |v| = m * 2^e
+    // The x86-64 80-bit format: 64-bit mantissa with its leading bit, then
+    // sign and 15-bit exponent; |v| = m * 2^e.
+    static_assert(std::numeric_limits<long double>::digits == 64);
+    unsigned char raw[sizeof(long double)];
+    std::memcpy(raw, &v, sizeof raw);
+    uint64_t m;
+    std::memcpy(&m, raw, 8);
+    const int biased = (raw[8] | (raw[9] << 8)) & 0x7FFF;
+    if (biased == 0 || !(m >> 63))
+        return false; // subnormal, far below what the quick way takes
+    const int e = biased - 16383 - 63;
     if (e > 63 || e < -124)
         return false;
-    u128 ip = 0, F = 0, mask = 0;
-    const int k = e < 0 ? -e : 0;
-    if (e >= 0) {
-        ip = static_cast<u128>(m) << e;
-    } else {
-        mask = (static_cast<u128>(1) << k) - 1;
-        ip = static_cast<u128>(m) >> k;
-        F = static_cast<u128>(m) & mask;
-    }
-    char intBuf[48];
     int n = 0;
-    for (u128 t = ip; t != 0; t /= 10)
-        intBuf[n++] = static_cast<char>('0' + static_cast<int>(t % 10));
-    digits.clear();
-    for (int i = n - 1; i >= 0; --i)
-        digits += intBuf[i];
+    const int k = e < 0 ? -e : 0;
+    char intBuf[48];
+    int ni = 0;
+    if (e > 0) { // the leading bit is set: past 64 bits
+        for (u128 t = static_cast<u128>(m) << e; t != 0; t /= 10)
+            intBuf[ni++] = static_cast<char>('0' + static_cast<int>(t % 10));
+    } else {
+        for (uint64_t t = k >= 64 ? 0 : m >> k; t != 0; t /= 10)
+            intBuf[ni++] = static_cast<char>('0' + static_cast<int>(t % 10));
+    }
+    while (ni > 0)
+        digits[n++] = intBuf[--ni];
     exp10 = n - 1; // without an integer part: -1, the first fraction digit
     // The fraction ends after k digits at most: each one takes a factor 2 out.
-    while (F != 0) {
-        F *= 10;
-        const char d = static_cast<char>('0' + static_cast<int>(F >> k));
-        F &= mask;
-        if (digits.empty() && d == '0') {
-            --exp10;
-            continue;
+    auto fraction = [&](auto F, auto mask) {
+        while (F != 0) {
+            F *= 10;
+            const char d = static_cast<char>('0' + static_cast<int>(F >> k));
+            F &= mask;
+            if (n == 0 && d == '0') {
+                --exp10;
+                continue;
+            }
+            digits[n++] = d;
+            if (n >= wanted && wanted < kDigits)
+                break; // the caller looks no further
+            if (n > kDigits)
+                return false;
         }
-        digits += d;
-        if (digits.size() >= wanted && wanted < kDigits)
-            break; // the caller looks no further
-        if (digits.size() > kDigits)
+        return true;
+    };
+    if (k > 0 && k <= 60) {
+        const uint64_t mask = (uint64_t{1} << k) - 1;
+        if (!fraction(m & mask, mask))
+            return false;
+    } else if (k > 60) {
+        const u128 mask = (static_cast<u128>(1) << k) - 1;
+        if (!fraction(static_cast<u128>(m) & mask, mask))
             return false;
     }
-    digits.resize(kDigits, '0');
+    if (n < kDigits)
+        std::memset(digits + n, '0', static_cast<size_t>(kDigits - n));
+    return true;
+}
+
+} // namespace
+
+// The formatted route below is exact too but slow, and stays for values the
+// quick one refuses.
+bool ExactDigitsFast(long double v, std::string& digits, int& exp10, int need)
+{
+    char buf[kDigits + 1];
+    if (!FastDigits(v, buf, exp10, need))
+        return false;
+    digits.assign(buf, kDigits);
     return true;
 }
 
@@ -149,62 +182,81 @@ void ExactDigitsPrinted(long double v, std::string& digits, int& exp10)
 
 namespace {
 
-// The decimal digits of |v| (no leading zeros), 71 of them, and the power of
-// ten of the first one.
-void ExactDigits(long double v, std::string& digits, int& exp10, int need = 71)
+// The decimal digits of |v| (no leading zeros), kDigits of them, and the
+// power of ten of the first one.
+void ExactDigits(long double v, char* digits, int& exp10, int need)
 {
-    if (!ExactDigitsFast(v, digits, exp10, need))
-        ExactDigitsPrinted(v, digits, exp10);
+    if (FastDigits(v, digits, exp10, need))
+        return;
+    std::string printed;
+    ExactDigitsPrinted(v, printed, exp10);
+    printed.resize(kDigits, '0');
+    std::memcpy(digits, printed.data(), kDigits);
 }
 
-// Keeps `keep` leading digits, rounding ties away from zero as the class library
-// does; a carry adds a digit in front. keep may be 0 (rounds to 0 or to one unit
-// above the digits). Returns the digits and updates exp10.
-std::string RoundDigits(const std::string& exact, int keep, int& exp10)
+// Keeps `keep` leading digits of exact (kDigits long) into d, rounding ties
+// away from zero as the class library does; a carry adds a digit in front.
+// keep may be 0 (rounds to 0 or to one unit above the digits). Returns the
+// number of digits in d (room for kDigits + 1) and updates exp10.
+int RoundDigits(const char* exact, int keep, char* d, int& exp10)
 {
     if (keep < 0)
-        return {};
-    std::string d = exact.substr(0, static_cast<size_t>(keep));
-    const bool up = static_cast<size_t>(keep) < exact.size() && exact[static_cast<size_t>(keep)] >= '5';
-    if (up) {
-        int i = static_cast<int>(d.size()) - 1;
-        while (i >= 0 && d[static_cast<size_t>(i)] == '9')
-            d[static_cast<size_t>(i--)] = '0';
+        return 0;
+    int n = std::min(keep, kDigits);
+    std::memcpy(d, exact, static_cast<size_t>(n));
+    if (keep < kDigits && exact[keep] >= '5') {
+        int i = n - 1;
+        while (i >= 0 && d[i] == '9')
+            d[i--] = '0';
         if (i >= 0) {
-            ++d[static_cast<size_t>(i)];
+            ++d[i];
         } else {
-            d.insert(d.begin(), '1');
+            std::memmove(d + 1, d, static_cast<size_t>(n));
+            d[0] = '1';
+            ++n;
             ++exp10;
             if (keep > 0)
-                d.pop_back();
+                --n;
         }
     }
-    return d;
+    return n;
 }
 
-// Digits of |v| rounded to `sig` significant digits (exactly sig digits) and the
-// power of ten of the first.
-void Digits(long double v, int sig, std::string& digits, int& exp10)
-{
-    std::string exact;
-    ExactDigits(v, exact, exp10, sig + 1);
-    digits = RoundDigits(exact, sig, exp10);
-}
-
-std::string ExponentForm(bool neg, const std::string& digits, int exp10)
-{
-    std::string d = digits;
-    while (d.size() > 1 && d.back() == '0')
-        d.pop_back();
-    std::string out = neg ? "-" : "";
-    out += d[0];
-    if (d.size() > 1) {
-        out += '.';
-        out += d.substr(1);
+// A text built in place: the forms are short.
+struct Text {
+    char buf[160];
+    int n = 0;
+    void Put(char c) { buf[n++] = c; }
+    void Put(const char* p, int len)
+    {
+        std::memcpy(buf + n, p, static_cast<size_t>(len));
+        n += len;
     }
-    out += 'E';
-    out += std::to_string(exp10);
-    return out;
+    void Zeros(int len)
+    {
+        std::memset(buf + n, '0', static_cast<size_t>(len));
+        n += len;
+    }
+    std::string Str() const { return std::string(buf, static_cast<size_t>(n)); }
+};
+
+std::string ExponentForm(bool neg, const char* d, int n, int exp10)
+{
+    while (n > 1 && d[n - 1] == '0')
+        --n;
+    Text out;
+    if (neg)
+        out.Put('-');
+    out.Put(d[0]);
+    if (n > 1) {
+        out.Put('.');
+        out.Put(d + 1, n - 1);
+    }
+    out.Put('E');
+    char eb[16];
+    const auto r = std::to_chars(eb, eb + sizeof eb, exp10);
+    out.Put(eb, static_cast<int>(r.ptr - eb));
+    return out.Str();
 }
 
 } // namespace
@@ -307,20 +359,26 @@ std::string FloatToStrF(long double v, TFloatFormat format, int precision, int d
     digits = std::clamp(digits, 0, 18);
     const bool neg = std::signbit(v) && v != 0;
     const long double a = std::fabs(v);
-    std::string d;
-    int e10 = 0;
+    // The exact digits once: rounding to the precision and to the decimals
+    // both look no further than precision + 1 of them.
+    char exact[kDigits + 1], d[kDigits + 1];
+    int eExact = 0;
 
     if (format == TFloatFormat::ffExponent) {
-        Digits(a, precision, d, e10);
-        std::string out = neg ? "-" : "";
-        out += d[0];
-        if (d.size() > 1) {
-            out += '.';
-            out += d.substr(1);
+        ExactDigits(a, exact, eExact, precision + 1);
+        int e10 = eExact;
+        const int n = RoundDigits(exact, precision, d, e10);
+        Text out;
+        if (neg)
+            out.Put('-');
+        out.Put(d[0]);
+        if (n > 1) {
+            out.Put('.');
+            out.Put(d + 1, n - 1);
         }
         char eb[32];
         std::snprintf(eb, sizeof eb, "E%c%0*d", e10 < 0 ? '-' : '+', digits, std::abs(e10));
-        return out + eb;
+        return out.Str() + eb;
     }
 
     if (a == 0) {
@@ -329,68 +387,91 @@ std::string FloatToStrF(long double v, TFloatFormat format, int precision, int d
         return digits > 0 ? "0." + std::string(static_cast<size_t>(digits), '0') : "0";
     }
 
-    Digits(a, precision, d, e10);
+    ExactDigits(a, exact, eExact, precision + 1);
+    int e10 = eExact;
+    const int n = RoundDigits(exact, precision, d, e10);
 
     if (format == TFloatFormat::ffGeneral) {
         if (e10 >= precision || e10 < -5)
-            return ExponentForm(neg, d, e10);
+            return ExponentForm(neg, d, n, e10);
         // Plain decimal, trailing zeros dropped.
-        std::string intPart, frac;
+        Text out;
+        if (neg)
+            out.Put('-');
         if (e10 >= 0) {
-            intPart = d.substr(0, static_cast<size_t>(e10) + 1);
-            frac = d.substr(static_cast<size_t>(e10) + 1);
+            out.Put(d, std::min(n, e10 + 1));
+            int f = n;
+            while (f > e10 + 1 && d[f - 1] == '0')
+                --f;
+            if (f > e10 + 1) {
+                out.Put('.');
+                out.Put(d + e10 + 1, f - (e10 + 1));
+            }
         } else {
-            intPart = "0";
-            frac = std::string(static_cast<size_t>(-e10 - 1), '0') + d;
+            int f = n;
+            while (f > 0 && d[f - 1] == '0')
+                --f;
+            out.Put('0');
+            if (f > 0) {
+                out.Put('.');
+                out.Zeros(-e10 - 1);
+                out.Put(d, f);
+            }
         }
-        while (!frac.empty() && frac.back() == '0')
-            frac.pop_back();
-        std::string out = neg ? "-" : "";
-        out += intPart;
-        if (!frac.empty())
-            out += "." + frac;
-        return out;
+        return out.Str();
     }
 
     // Fixed: integer part longer than the precision goes to the exponent form.
     if (e10 >= precision)
-        return ExponentForm(neg, d, e10);
-    // Rounded to `precision` significant digits, but never to more decimals than asked.
-    std::string intPart, frac;
-    const int decimalsAvailable = precision - 1 - e10;
-    if (decimalsAvailable > digits) {
-        std::string exact;
-        int e = 0;
-        ExactDigits(a, exact, e, e10 + digits + 2);
-        const std::string r = RoundDigits(exact, e + digits + 1, e);
-        // r holds the digits from 10^e down to 10^-digits (possibly none).
-        std::string all;
-        if (e >= 0) {
-            all = r;
-            intPart = all.substr(0, std::min(all.size(), static_cast<size_t>(e) + 1));
-            frac = all.size() > static_cast<size_t>(e) + 1 ? all.substr(static_cast<size_t>(e) + 1) : "";
-        } else {
-            intPart = "0";
-            frac = std::string(static_cast<size_t>(-e - 1), '0') + r;
-        }
-        frac.resize(static_cast<size_t>(digits), '0');
-    } else {
-        if (e10 >= 0) {
-            intPart = d.substr(0, static_cast<size_t>(e10) + 1);
-            frac = d.substr(static_cast<size_t>(e10) + 1);
-        } else {
-            intPart = "0";
-            frac = std::string(static_cast<size_t>(-e10 - 1), '0') + d;
-        }
-        frac.resize(static_cast<size_t>(digits), '0');
+        return ExponentForm(neg, d, n, e10);
+    // Rounded to `precision` significant digits, but never to more decimals
+    // than asked: the integer digits and the fraction, which is cut or
+    // filled with zeros to `digits`.
+    const char* src = d;
+    int srcLen = n, e = e10;
+    char r[kDigits + 1];
+    if (precision - 1 - e10 > digits) {
+        e = eExact;
+        srcLen = RoundDigits(exact, e + digits + 1, r, e);
+        src = r;
     }
-    bool allZero = intPart.find_first_not_of('0') == std::string::npos &&
-                   frac.find_first_not_of('0') == std::string::npos;
-    std::string out = neg && !allZero ? "-" : "";
-    out += intPart.empty() ? "0" : intPart;
-    if (digits > 0)
-        out += "." + frac;
-    return out;
+    Text body;
+    bool allZero = true;
+    auto put = [&](const char* p, int len) {
+        for (int i = 0; i < len; ++i)
+            allZero &= p[i] == '0';
+        body.Put(p, len);
+    };
+    int fracLen;
+    const char* frac;
+    int lead = 0; // zeros in front of the fraction's digits
+    if (e >= 0) {
+        const int ip = std::min(srcLen, e + 1);
+        if (ip == 0)
+            body.Put('0');
+        put(src, ip);
+        frac = src + ip;
+        fracLen = srcLen - ip;
+    } else {
+        body.Put('0');
+        frac = src;
+        fracLen = srcLen;
+        lead = -e - 1;
+    }
+    if (digits > 0) {
+        body.Put('.');
+        const int z = std::min(lead, digits);
+        body.Zeros(z);
+        const int take = std::min(fracLen, digits - z);
+        put(frac, take);
+        body.Zeros(digits - z - take);
+    }
+    if (!(neg && !allZero))
+        return body.Str();
+    Text out;
+    out.Put('-');
+    out.Put(body.buf, body.n);
+    return out.Str();
 }
 
 std::string TrimLeft(const std::string& s)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -164,3 +166,25 @@ TEST(LsqFit, MoreEquationsThanTheCapacity)
     ASSERT_EQ(fit.Solve(40, r), 6);
     EXPECT_NEAR(static_cast<double>(fit.CalcX(-2, 5)), static_cast<double>(PlateX(-2, 5)), 1e-17);
 }
+
+namespace {
+
+// The plate terms must keep powl's bits: its multiplications for small
+// integer exponents are the C library's, and another library may differ.
+TEST(LsqFit, PowersAreThoseOfPow)
+{
+    std::mt19937_64 rng(9);
+    std::uniform_real_distribution<double> mant(-1, 1);
+    std::uniform_int_distribution<int> exp2(-5000, 5000);
+    std::vector<long double> values = {0.0L, -0.0L, 1, -1, 1e-15L, 12.345L, -17.9L, 1e4000L, -1e-4000L};
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(
+            std::ldexp(static_cast<long double>(mant(rng)) + mant(rng) * 1e-17L, i % 4 ? exp2(rng) % 30 : exp2(rng)));
+    for (long double x : values)
+        for (int n = 0; n <= 5; ++n) {
+            const long double ours = TLsqFit::Power(x, n), lib = std::pow(x, n);
+            ASSERT_EQ(std::memcmp(&ours, &lib, 10), 0) << static_cast<double>(x) << " ^ " << n;
+        }
+}
+
+} // namespace

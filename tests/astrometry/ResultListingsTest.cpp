@@ -1,12 +1,17 @@
 // The result listings: the column routines and the two listings of a plate.
 #include "astrometry/ResultListings.h"
 #include "astrometry/Foto.h"
+#include "astrometry/StandardCoordinates.h"
+#include "measure/MesureStars.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -201,6 +206,65 @@ TEST(ResultsListing, LocaleDoesNotChangeTheText)
     if (old)
         std::setlocale(LC_ALL, "C");
     EXPECT_EQ(before, after);
+}
+
+} // namespace
+
+namespace {
+
+// A solved plate's listing and its numbers, as one digest: taken from the
+// solution before it was made quicker, so that any byte of the listing or any
+// bit of a computed value that changes shows.
+TEST(ResultsListing, SolvedPlateKeepsEveryByteAndBit)
+{
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> pix(20, 1980), mag(9, 16), noise(-1e-6, 1e-6);
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    auto add = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    auto addValue = [&add](long double v) { add(&v, 10); };
+    for (int drift = 0; drift <= 1; ++drift)
+        for (int order = 1; order <= 4; ++order) {
+            TFoto foto;
+            TMesureStars measurer;
+            foto.SetPlateParameters(0.009L, 0.011L, 0, drift, 359.9L, -35, 2000, 1800);
+            for (int i = 0; i < 90; ++i) {
+                const long double xp = pix(rng), yp = pix(rng) * 0.9L, m = mag(rng);
+                long double x, y, ra = 0, dec = 0;
+                foto.PixelToMm(xp, yp, x, y);
+                const bool ref = i < 60;
+                if (ref)
+                    Stdequ(359.9L, -35, x / 900 + 3e-7L * x * y + 2e-9L * x * x * x + noise(rng),
+                           y / 900 - 2e-7L * x * x + noise(rng), ra, dec);
+                foto.AddStar(ref ? 1 : 0, (ref ? "GSC " : "obj ") + std::to_string(i), xp, yp, ra, dec, 2024, 3, 1.5L,
+                             1e6L * std::pow(10.0L, -m / 2.51189L), ref ? m : 0, 1);
+            }
+            foto.AddCenter();
+            foto.MesureStars = &measurer;
+            foto.FitOrder = order;
+            ASSERT_EQ(foto.CalculateLinearPlateConstants(), 1);
+            ASSERT_EQ(foto.CalculatePositions(), 1);
+            AssignResultsToStringListResults(foto);
+            auto addListing = [&] {
+                for (int i = 0; i < foto.Results.Count(); ++i) {
+                    const std::string& line = foto.Results[i];
+                    add(line.data(), line.size() + 1);
+                }
+            };
+            addListing();
+            for (const TOutputEntry& o : foto.Stars->OutputList)
+                for (long double v : {o.Star->XStd, o.Star->YStd, o.Star->RA, o.Star->Dec, o.Star->Error, o.Star->ErrRA,
+                                      o.Star->ErrDEC, o.Star->MagCalc})
+                    addValue(v);
+            for (long double v :
+                 {foto.a, foto.b, foto.c, foto.d, foto.e, foto.f, foto.RA0, foto.Dec0, foto.MeanError, foto.Residuals})
+                addValue(v);
+            AssignRefStarsToStringList(foto);
+            addListing();
+        }
+    EXPECT_EQ(h, 11944691495848499863ull) << h;
 }
 
 } // namespace

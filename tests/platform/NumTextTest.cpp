@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <random>
 
 using namespace kp;
 
@@ -102,4 +105,33 @@ TEST(NumText, TrimAndCase)
     EXPECT_EQ(Trim("  a b \t"), "a b");
     EXPECT_EQ(UpperCase("Width\xE4"), "WIDTH\xE4");
     EXPECT_TRUE(SameText("FOCAL_length", "Focal_Length"));
+}
+
+// Every form over many values and widths, as one digest of all texts: taken
+// from the digit generation before it worked in place, so that a single byte
+// changed anywhere shows.
+TEST(NumText, FormsOfManyValuesKeepTheirBytes)
+{
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> mant(-1, 1);
+    std::uniform_int_distribution<int> exp10(-8, 20), prec(1, 18), dig(0, 18);
+    std::uniform_int_distribution<uint64_t> bits;
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    auto add = [&h](const std::string& s) {
+        for (unsigned char c : s + '\n')
+            h = (h ^ c) * 1099511628211ull;
+    };
+    for (int i = 0; i < 40000; ++i) {
+        long double v = static_cast<long double>(mant(rng)) * std::pow(10.0L, exp10(rng));
+        if (i % 3 == 0)
+            v = std::ldexp(static_cast<long double>(bits(rng) | (1ull << 63)), exp10(rng) * 3 - 63);
+        if (i % 7 == 0)
+            v = std::round(v * 1000) / 1000 + (i % 2 ? 0.0005L : -0.005L); // near ties
+        const int p = prec(rng), d = dig(rng);
+        add(FixedStr(v, p, d));
+        add(FloatToStrF(v, TFloatFormat::ffGeneral, p, 0));
+        add(FloatToStrF(v, TFloatFormat::ffExponent, p, d % 5));
+    }
+    add(FloatToStr(0.0L) + FixedStr(-0.0L, 9, 3) + FixedStr(1e300L, 9, 3) + FixedStr(1e-300L, 9, 3));
+    EXPECT_EQ(h, 9628372233690864261ull) << h;
 }
