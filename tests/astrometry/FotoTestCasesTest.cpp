@@ -61,8 +61,9 @@ TEST(TestPlates, PhotographicPlateGivesTheReferenceSolution)
             EXPECT_NEAR(static_cast<double>(foto.CentreDec), static_cast<double>(c.centreDec), 5e-8);
         }
         EXPECT_NEAR(static_cast<double>(foto.MeanError), static_cast<double>(c.meanError), 5e-4) << c.order;
-        if (c.residuals != 0)
+        if (c.residuals != 0) {
             EXPECT_NEAR(static_cast<double>(foto.Residuals), static_cast<double>(c.residuals), 5e-4);
+        }
         // The listing's constants are this plate's linear fit, not a previous one's.
         EXPECT_NEAR(static_cast<double>(foto.a), 2.16480449e-4, 5e-13);
         EXPECT_NEAR(static_cast<double>(foto.b), 7.91029482e-6, 5e-15);
