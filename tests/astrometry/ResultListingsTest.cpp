@@ -235,9 +235,13 @@ TEST(ResultsListing, SolvedPlateKeepsEveryByteAndBit)
                 long double x, y, ra = 0, dec = 0;
                 foto.PixelToMm(xp, yp, x, y);
                 const bool ref = i < 60;
-                if (ref)
-                    Stdequ(359.9L, -35, x / 900 + 3e-7L * x * y + 2e-9L * x * x * x + noise(rng),
-                           y / 900 - 2e-7L * x * x + noise(rng), ra, dec);
+                if (ref) {
+                    // Each draw in its own statement: the order of arguments is the compiler's choice.
+                    const double ny = noise(rng);
+                    const double nx = noise(rng);
+                    Stdequ(359.9L, -35, x / 900 + 3e-7L * x * y + 2e-9L * x * x * x + nx, y / 900 - 2e-7L * x * x + ny,
+                           ra, dec);
+                }
                 foto.AddStar(ref ? 1 : 0, (ref ? "GSC " : "obj ") + std::to_string(i), xp, yp, ra, dec, 2024, 3, 1.5L,
                              1e6L * std::pow(10.0L, -m / 2.51189L), ref ? m : 0, 1);
             }

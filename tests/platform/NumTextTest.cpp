@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // General: 15 significant digits, no trailing zeros, exponent outside [1e-5, 1e15).
         FormatCase{"GeneralZero", 0.0L, 15, -1, "0"}, FormatCase{"GeneralInteger", 1000.0L, 15, -1, "1000"},
-        FormatCase{"GeneralFraction", 0.1L, 15, -1, "0.1"},
-        FormatCase{"GeneralNegative", -2.5L, 15, -1, "-2.5"},
+        FormatCase{"GeneralFraction", 0.1L, 15, -1, "0.1"}, FormatCase{"GeneralNegative", -2.5L, 15, -1, "-2.5"},
         FormatCase{"GeneralSmallestPlain", 0.00001L, 15, -1, "0.00001"},
         FormatCase{"GeneralBelowPlain", 0.000001L, 15, -1, "1E-6"},
         FormatCase{"GeneralSmallButPlain", 0.000123L, 15, -1, "0.000123"},
@@ -93,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"FixedNoDecimals", 2.5L, 15, 0, "3"}, // ties away from zero
         FormatCase{"FixedTieAtDigits", 0.125L, 15, 2, "0.13"},
         FormatCase{"GeneralTieAtPrecision", 0.125L, 2, -1, "0.13"},
-        FormatCase{"FixedRoundsUpToOne", 0.9999L, 10, 2, "1.00"},
-        FormatCase{"FixedTinyToZero", 0.004L, 10, 2, "0.00"},
+        FormatCase{"FixedRoundsUpToOne", 0.9999L, 10, 2, "1.00"}, FormatCase{"FixedTinyToZero", 0.004L, 10, 2, "0.00"},
         FormatCase{"FixedNegative", -0.5L, 10, 4, "-0.5000"},
         FormatCase{"FixedNegativeRoundsToZero", -0.00001L, 10, 2, "0.00"},
         FormatCase{"FixedTooLongForPrecision", 123456.0L, 4, 2, "1.235E5"}),
@@ -122,9 +120,16 @@ TEST(NumText, FormsOfManyValuesKeepTheirBytes)
             h = (h ^ c) * 1099511628211ull;
     };
     for (int i = 0; i < 40000; ++i) {
-        long double v = static_cast<long double>(mant(rng)) * std::pow(10.0L, exp10(rng));
-        if (i % 3 == 0)
-            v = std::ldexp(static_cast<long double>(bits(rng) | (1ull << 63)), exp10(rng) * 3 - 63);
+        // Each draw in its own statement: the order of draws inside one
+        // expression is the compiler's choice.
+        const double m = mant(rng);
+        const int e = exp10(rng);
+        long double v = static_cast<long double>(m) * std::pow(10.0L, e);
+        if (i % 3 == 0) {
+            const int e3 = exp10(rng);
+            const uint64_t b = bits(rng);
+            v = std::ldexp(static_cast<long double>(b | (1ull << 63)), e3 * 3 - 63);
+        }
         if (i % 7 == 0)
             v = std::round(v * 1000) / 1000 + (i % 2 ? 0.0005L : -0.005L); // near ties
         const int p = prec(rng), d = dig(rng);
