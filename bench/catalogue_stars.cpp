@@ -3,7 +3,8 @@
 // files read from the cache, prediction of every star's pixel, centroid, add,
 // then the plate solution) against measuring the same 2000 positions with
 // TMesureStars alone, in the same run on the same pixels.
-// Prints the ratio of the mean times, command / measuring (target: at most 1.5).
+// Prints the median of the ratios of paired runs, command / measuring
+// (target: at most 1.5).
 #include "ratio_reporter.h"
 
 #include "astrometry/CatalogueReference.h"
@@ -22,10 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -94,35 +98,58 @@ Field& TheField()
     return f;
 }
 
+// The command as the window runs it; returns the stars added.
+int RunCommand(Field& f)
+{
+    TFoto foto;
+    foto.SetPlateParameters(f.g.PixelSize, f.g.PixelSize, 0, 1, f.g.RA0, f.g.Dec0, f.g.Width, f.g.Height);
+    TMesureStars m;
+    TIndexGSC index;
+    GSCStar2 reader;
+    TSearchGSC_ASC_Files search;
+    TAcessTycho tycho;
+    TCatalogueBand band;
+    band.FirstLine = [] { return 0; };
+    band.Load = [](int) {};
+    band.Prepare = [&] { PrepareMeasurer(m, f.settings, f.Band()); };
+    band.AreaHeight = f.g.Height;
+    foto.Stars->MaxNumberRefStars = f.settings.MaxNumberRefStars;
+    m.Clear();
+    m.PreCentre = 1;
+    m.IsReference = 1;
+    band.Prepare();
+    TCatalogueReferenceStars run(foto, m, f.model, f.settings, f.g.Height, band);
+    std::string errors;
+    run.AddAllGSCStars(index, reader, search, tycho, {}, errors);
+    foto.AddCenter();
+    if (SolveCataloguePlate(foto, m, f.settings) != 1)
+        return -1;
+    return run.Added;
+}
+
+// The peer; returns the stars found.
+int RunAlone(const Field& f)
+{
+    TMesureStars m;
+    PrepareMeasurer(m, f.settings, f.Band());
+    m.PreCentre = 1;
+    m.IsReference = 1;
+    m.CountBatch = 1;
+    int found = 0;
+    long double X, Y, I;
+    for (const auto& [x, y] : f.positions)
+        found += m.Mesure(x, y, X, Y, I);
+    return found;
+}
+
 void BM_AddAllGSCStars(benchmark::State& state)
 {
     Field& f = TheField();
     int added = 0;
     for (auto _ : state) {
-        TFoto foto;
-        foto.SetPlateParameters(f.g.PixelSize, f.g.PixelSize, 0, 1, f.g.RA0, f.g.Dec0, f.g.Width, f.g.Height);
-        TMesureStars m;
-        TIndexGSC index;
-        GSCStar2 reader;
-        TSearchGSC_ASC_Files search;
-        TAcessTycho tycho;
-        TCatalogueBand band;
-        band.FirstLine = [] { return 0; };
-        band.Load = [](int) {};
-        band.Prepare = [&] { PrepareMeasurer(m, f.settings, f.Band()); };
-        band.AreaHeight = f.g.Height;
-        foto.Stars->MaxNumberRefStars = f.settings.MaxNumberRefStars;
-        m.Clear();
-        m.PreCentre = 1;
-        m.IsReference = 1;
-        band.Prepare();
-        TCatalogueReferenceStars run(foto, m, f.model, f.settings, f.g.Height, band);
-        std::string errors;
-        run.AddAllGSCStars(index, reader, search, tycho, {}, errors);
-        foto.AddCenter();
-        if (SolveCataloguePlate(foto, m, f.settings) != 1)
+        added = RunCommand(f);
+        if (added < 0)
             state.SkipWithError("no solution");
-        added = run.Added;
     }
     state.counters["stars"] = added;
 }
@@ -132,18 +159,37 @@ void BM_TMesureStarsAlone(benchmark::State& state)
     Field& f = TheField();
     int found = 0;
     for (auto _ : state) {
-        TMesureStars m;
-        PrepareMeasurer(m, f.settings, f.Band());
-        m.PreCentre = 1;
-        m.IsReference = 1;
-        m.CountBatch = 1;
-        found = 0;
-        long double X, Y, I;
-        for (const auto& [x, y] : f.positions)
-            found += m.Mesure(x, y, X, Y, I);
+        found = RunAlone(f);
         benchmark::DoNotOptimize(found);
     }
     state.counters["stars"] = found;
+}
+
+// Load from other jobs comes in bursts and moves a side's time by a third:
+// the ratio is taken pair by pair, each pair timing both sides back to back
+// (in alternating order), and the median of the pairs is the figure.
+std::vector<double> PairedRatios(int pairs)
+{
+    Field& f = TheField();
+    auto time = [&](auto&& side) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(side(f));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    for (int k = 0; k < pairs; ++k) {
+        double ours = 0, peer = 0;
+        if (k % 2 == 0) {
+            ours = time(RunCommand);
+            peer = time(RunAlone);
+        } else {
+            peer = time(RunAlone);
+            ours = time(RunCommand);
+        }
+        ratios.push_back(ours / peer);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios;
 }
 
 BENCHMARK(BM_AddAllGSCStars)->Unit(benchmark::kMillisecond)->MinTime(1);
@@ -157,12 +203,11 @@ int main(int argc, char** argv)
     TheField();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("BM_AddAllGSCStars"), peer = reporter.times.find("BM_TMesureStarsAlone");
-    if (ours != reporter.times.end() && peer != reporter.times.end() && peer->second > 0) {
-        const double ratio = ours->second / peer->second;
-        std::cout << "catalogue_stars: command / measuring = " << ratio
-                  << " (target <= 1.5): " << (ratio <= 1.5 ? "met" : "NOT met") << "\n";
-    }
+    const std::vector<double> ratios = PairedRatios(61);
+    const double ratio = ratios[ratios.size() / 2];
+    std::cout << "catalogue_stars: command / measuring = " << ratio << " (median of " << ratios.size()
+              << " pairs, min " << ratios.front() << ", max " << ratios.back() << ") (target <= 1.5): "
+              << (ratio <= 1.5 ? "met" : "NOT met") << "\n";
     std::filesystem::remove_all(kp::ProgramFolder());
     benchmark::Shutdown();
     return 0;
