@@ -15,6 +15,7 @@
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -207,7 +208,10 @@ int TCatalogueReferenceStars::AddAllGSCStars(TIndexGSC& index, GSCStar2& reader,
 int SolveCataloguePlate(TFoto& foto, TMesureStars& measurer, const TSettAstromVar& settings)
 {
     foto.MesureStars = &measurer;
-    foto.Fit.SetMaxRows(settings.MaxNumberRefStars + 50);
+    // Rows for the stars the list holds: the fit grows past them if it must,
+    // and a setting of thousands need not be allocated and cleared every run.
+    const size_t stars = foto.Stars->StarList.size();
+    foto.Fit.SetMaxRows(static_cast<int>(std::min<size_t>(stars, static_cast<size_t>(settings.MaxNumberRefStars))) + 50);
     foto.FitOrder = settings.KindOfFit;
     if (foto.CalculateLinearPlateConstants() != 1)
         return 0;
