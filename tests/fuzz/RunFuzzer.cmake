@@ -8,7 +8,8 @@ execute_process(COMMAND ${SEEDS} ${WORK} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "seed generator failed: ${rc}")
 endif()
-execute_process(COMMAND ${FUZZER} -runs=20000 -max_len=8192 -rss_limit_mb=2048 ${WORK}
+# A fixed seed: the same inputs on every run, so a result never depends on luck.
+execute_process(COMMAND ${FUZZER} -seed=1 -runs=20000 -max_len=8192 -rss_limit_mb=2048 ${WORK}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "fuzzer found a fault: ${rc}")

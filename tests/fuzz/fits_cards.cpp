@@ -138,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::remove(path.c_str());
     if (saved != 0 || read != 0)
         __builtin_trap();
-    if (kp::Trim(back.KeyValues.Values("NAXIS1")) != kp::IntToStr(fi.GetWidth()) ||
+    // A kept card keeps its own spelling of the number ("04").
+    if (kp::StrToIntDef(kp::Trim(back.KeyValues.Values("NAXIS1")), -1) != fi.GetWidth() ||
         back.HeaderSize != fi.FitsHeader->HeaderSize)
         __builtin_trap();
     return 0;
