@@ -61,28 +61,34 @@ bool ClickOnImage(const TShownBand& band, int x, int y)
     return static_cast<int64_t>(y) * band.Width + x < band.LoadedPixels;
 }
 
-int CentroidThreePasses(const TShownBand& band, int x, int y, long double& X, long double& Y)
+int CentroidPasses(const TShownBand& band, int x, int y, std::initializer_list<int> boxes, long double& X,
+                   long double& Y)
 {
     const int bg = static_cast<int>(std::trunc(band.Background));
     long double cx = 0, cy = 0, s = 0;
-    auto pass = [&](int px, int py, int n) {
-        return CentroidBox(px, py, n, band.FirstLine, bg, band.Width, band.Pixels, band.LoadedPixels, cx, cy, s) == 1;
-    };
-    // A centroid far outside the band gives no index for the next box.
-    auto next = [&](int& px, int& py) {
-        const long double tx = std::trunc(cx), ty = std::trunc(cy - band.FirstLine);
-        if (!(tx >= 0 && tx < band.Width && ty >= 0 && ty < band.Rows))
-            return false;
-        px = static_cast<int>(tx);
-        py = static_cast<int>(ty);
-        return true;
-    };
-    int px = 0, py = 0;
-    if (!pass(x, y, 9) || !next(px, py) || !pass(px, py, 9) || !next(px, py) || !pass(px, py, 7))
-        return 0;
+    int px = x, py = y;
+    bool first = true;
+    for (const int n : boxes) {
+        if (!first) {
+            // A centroid far outside the band gives no index for the next box.
+            const long double tx = std::trunc(cx), ty = std::trunc(cy - band.FirstLine);
+            if (!(tx >= 0 && tx < band.Width && ty >= 0 && ty < band.Rows))
+                return 0;
+            px = static_cast<int>(tx);
+            py = static_cast<int>(ty);
+        }
+        if (CentroidBox(px, py, n, band.FirstLine, bg, band.Width, band.Pixels, band.LoadedPixels, cx, cy, s) != 1)
+            return 0;
+        first = false;
+    }
     X = cx;
     Y = cy;
     return 1;
+}
+
+int CentroidThreePasses(const TShownBand& band, int x, int y, long double& X, long double& Y)
+{
+    return CentroidPasses(band, x, y, {9, 9, 7}, X, Y);
 }
 
 bool TypedRA(const std::string& text, long double& ra)
@@ -175,8 +181,10 @@ std::string CentreReport(const TFileInfo& info, const TStars& stars, const TOneS
     long double ra = 0, dec = 0;
     if (t.empty() && model.PixelToSky(cx, cy, ra, dec) == 1)
         t = "\n---------------------------------------------\n\n \n Center aproximate positions calculated by one "
-            "star \n" "\n x " + F3(cx) + "  y " + F3(cy) + "\n RA " + F5(ra) + " DEC " + F5(dec) + "\n RA  " +
-            FormatDMS(ra / 15) + " DEC " + FormatDMS(dec) + " \n-------------------------------------------------\n\n";
+            "star \n"
+            "\n x " +
+            F3(cx) + "  y " + F3(cy) + "\n RA " + F5(ra) + " DEC " + F5(dec) + "\n RA  " + FormatDMS(ra / 15) +
+            " DEC " + FormatDMS(dec) + " \n-------------------------------------------------\n\n";
     const int line = static_cast<int>(std::trunc(cy));
     t += " \n-------------------------------------------------\nCenter at \n x " + F3(cx) + "  y " + F3(cy) + "\n";
     std::string date, time;

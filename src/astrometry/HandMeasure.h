@@ -8,6 +8,7 @@
 // a band row r is image line FirstLine + r. Angles in degrees, RA also.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 class TAStar;
@@ -41,6 +42,9 @@ bool ClickOnImage(const TShownBand& band, int x, int y);
 // result, then a 7-pixel box. X column, Y image line. 0 (X, Y unchanged) when
 // a box reaches past the band or holds only background.
 int CentroidThreePasses(const TShownBand& band, int x, int y, long double& X, long double& Y);
+// The same with the given box sides, each box about the previous result.
+int CentroidPasses(const TShownBand& band, int x, int y, std::initializer_list<int> boxes, long double& X,
+                   long double& Y);
 
 // A typed right ascension (0 <= RA < 360) or declination (-90..90): the text
 // as a number (throws the conversion error when it is none); false when out of range.

@@ -1,5 +1,6 @@
 #include "frame/CatalogueCommands.h"
 
+#include "frame/MeasureCommands.h"
 #include "frame/MenuItems.h"
 
 #include "astrometry/CatalogueReference.h"
@@ -19,7 +20,6 @@
 #include "catalogues/UData.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/OstraneForm.h"
-#include "measure/CentroidBox.h"
 #include "measure/MesureStars.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
@@ -282,13 +282,8 @@ void TFormBildausschnitt::FindGSCStar1Click()
 
 void TFormBildausschnitt::Test1Click()
 {
-    const int64_t count = std::min<int64_t>(Bild->BandPixels, static_cast<int64_t>(Bild->Pixels.size()));
-    const int width = ImageWidth();
-    const int background = static_cast<int>(Bild->Background);
-    long double X = 0, Y = 0, S = 0;
-    if (CentroidBox(ClickX, ClickY, 9, Bild->FirstLine, background, width, Bild->Pixels.data(), count, X, Y, S) != 1 ||
-        CentroidBox(PixelInt(X), PixelInt(Y - Bild->FirstLine), 7, Bild->FirstLine, background, width,
-                    Bild->Pixels.data(), count, X, Y, S) != 1) {
+    long double X = 0, Y = 0;
+    if (CentroidPasses(ShownBand(*this), ClickX, ClickY, {9, 7}, X, Y) != 1) {
         kp::ShowMessage(" No centroid: the box reaches past the image band or holds only background ");
         return;
     }

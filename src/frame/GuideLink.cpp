@@ -1,5 +1,6 @@
 #include "frame/GuideLink.h"
 
+#include "frame/MeasureCommands.h"
 #include "frame/MenuItems.h"
 
 #include "astrometry/SettAstromLists.h"
@@ -8,7 +9,6 @@
 #include "astrometry/forms/FormSettAstrom.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/OstraneForm.h"
-#include "measure/CentroidBox.h"
 #include "platform/HandlerGuard.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
@@ -135,17 +135,9 @@ void TFormBildausschnitt::GotothepositionofGuide1Click()
 void TFormBildausschnitt::SlewGuidetothispos1Click()
 {
     PrepareMesure();
-    const int width = ImageWidth();
-    const int first = Bild->FirstLine;
-    const int background = static_cast<int>(Bild->Background);
     long double x = 0;
     long double y = 0;
-    long double s = 0;
-    const uint16_t* pixels = Bild->Pixels.data();
-    const int64_t count = std::min<int64_t>(Bild->BandPixels, static_cast<int64_t>(Bild->Pixels.size()));
-    if (CentroidBox(ClickX, ClickY, 9, first, background, width, pixels, count, x, y, s) == 0 ||
-        CentroidBox(static_cast<int>(x), static_cast<int>(y - first), 9, first, background, width, pixels, count, x, y,
-                    s) == 0) {
+    if (CentroidPasses(ShownBand(*this), ClickX, ClickY, {9, 9}, x, y) == 0) {
         kp::ShowMessage(" No star at this position: the box reaches past the image or holds only background ");
         return;
     }

@@ -77,8 +77,6 @@ void ConnectMeasureCommands(TFormBildausschnitt& w, TOstraneForm& frame)
                           });
 }
 
-namespace {
-
 TShownBand ShownBand(const TFormBildausschnitt& w)
 {
     TShownBand b;
@@ -90,6 +88,8 @@ TShownBand ShownBand(const TFormBildausschnitt& w)
     b.Background = w.Bild->Background;
     return b;
 }
+
+namespace {
 
 // The measurement at the click; false (after the message) when the click is off the image.
 bool MeasureAtClick(TFormBildausschnitt& w, long double& X, long double& Y, long double& I, int& ok)

@@ -240,11 +240,9 @@ struct Text {
     std::string Str() const { return std::string(buf, static_cast<size_t>(n)); }
 };
 
-std::string ExponentForm(bool neg, const char* d, int n, int exp10)
+// The sign and the digits d[0..n) as "-d.ddd" (no point for one digit).
+void PutMantissa(Text& out, bool neg, const char* d, int n)
 {
-    while (n > 1 && d[n - 1] == '0')
-        --n;
-    Text out;
     if (neg)
         out.Put('-');
     out.Put(d[0]);
@@ -252,6 +250,14 @@ std::string ExponentForm(bool neg, const char* d, int n, int exp10)
         out.Put('.');
         out.Put(d + 1, n - 1);
     }
+}
+
+std::string ExponentForm(bool neg, const char* d, int n, int exp10)
+{
+    while (n > 1 && d[n - 1] == '0')
+        --n;
+    Text out;
+    PutMantissa(out, neg, d, n);
     out.Put('E');
     char eb[16];
     const auto r = std::to_chars(eb, eb + sizeof eb, exp10);
@@ -369,13 +375,7 @@ std::string FloatToStrF(long double v, TFloatFormat format, int precision, int d
         int e10 = eExact;
         const int n = RoundDigits(exact, precision, d, e10);
         Text out;
-        if (neg)
-            out.Put('-');
-        out.Put(d[0]);
-        if (n > 1) {
-            out.Put('.');
-            out.Put(d + 1, n - 1);
-        }
+        PutMantissa(out, neg, d, n);
         char eb[32];
         std::snprintf(eb, sizeof eb, "E%c%0*d", e10 < 0 ? '-' : '+', digits, std::abs(e10));
         return out.Str() + eb;
