@@ -18,14 +18,14 @@ namespace kp {
 
 QString ToQtFilter(const std::string& filter)
 {
-    const QStringList parts = ToQ(filter).split('|');
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        if (patterns == "*.*")
-            patterns = "*";
-        out << parts[i] + " (" + patterns + ")";
+    for (const FileFilter& f : ParseFileFilter(filter)) {
+        QStringList patterns;
+        for (const std::string& p : f.patterns)
+            patterns << ToQ(p);
+        if (patterns == QStringList{"*.*"})
+            patterns = QStringList{"*"};
+        out << ToQ(f.description) + " (" + patterns.join(' ') + ")";
     }
     return out.join(";;");
 }
@@ -137,25 +137,27 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, T
     case TIcon::Error: box.setIcon(QMessageBox::Critical); break;
     case TIcon::Question: box.setIcon(QMessageBox::Question); break;
     }
-    // The class library's buttons are German.
+    // The desktop's own buttons, in its order and language.
     QAbstractButton* ok = nullptr;
     QAbstractButton* cancel = nullptr;
     QAbstractButton* yes = nullptr;
     QAbstractButton* no = nullptr;
     switch (buttons) {
-    case TButtons::OK: ok = box.addButton("OK", QMessageBox::AcceptRole); break;
+    case TButtons::OK:
+        ok = box.addButton(QMessageBox::Ok);
+        break;
     case TButtons::OKCancel:
-        ok = box.addButton("OK", QMessageBox::AcceptRole);
-        cancel = box.addButton("Abbrechen", QMessageBox::RejectRole);
+        ok = box.addButton(QMessageBox::Ok);
+        cancel = box.addButton(QMessageBox::Cancel);
         break;
     case TButtons::YesNo:
-        yes = box.addButton("&Ja", QMessageBox::YesRole);
-        no = box.addButton("&Nein", QMessageBox::NoRole);
+        yes = box.addButton(QMessageBox::Yes);
+        no = box.addButton(QMessageBox::No);
         break;
     case TButtons::YesNoCancel:
-        yes = box.addButton("&Ja", QMessageBox::YesRole);
-        no = box.addButton("&Nein", QMessageBox::NoRole);
-        cancel = box.addButton("Abbrechen", QMessageBox::RejectRole);
+        yes = box.addButton(QMessageBox::Yes);
+        no = box.addButton(QMessageBox::No);
+        cancel = box.addButton(QMessageBox::Cancel);
         break;
     }
     if (cancel)
@@ -207,8 +209,12 @@ void Prepare(QFileDialog& d, const FileDialogRequest& request)
     if (!filters.isEmpty()) {
         const QStringList list = filters.split(";;");
         d.setNameFilters(list);
-        if (request.filterIndex >= 1 && request.filterIndex <= list.size())
-            d.selectNameFilter(list[request.filterIndex - 1]);
+        // Selected from the dialog's own list: it collapses blanks in the
+        // descriptions, so the texts given no longer match.
+        const QStringList shown = d.nameFilters();
+        const int index = InitialFilterIndex(request);
+        if (index >= 1 && index <= shown.size())
+            d.selectNameFilter(shown[index - 1]);
     }
     if (!request.initialDir.empty())
         d.setDirectory(PathToQ(request.initialDir));
