@@ -264,14 +264,25 @@ TEST(StarMarks, CrossesAtTheFoundPlacesBoxesWhereTheModelPutsTheStarsAndNothingA
 
 namespace {
 
+// One window on a dark 40 x 30 image.
+struct PlateWindow {
+    kt::TempDir dir;
+    ft::FrameFixture f;
+    TFormBildausschnitt* w = nullptr;
+    PlateWindow()
+    {
+        const std::string path = dir.file("img.st7");
+        ft::WriteSbig(path, 40, 30, [](int, int) { return uint16_t(0); });
+        f.Open({path});
+        w = f.Windows().at(0);
+    }
+};
+
 TEST(TestPlateCommands, HiddenItemsSolveListAndReportTheirPlatesOnce)
 {
-    kt::TempDir dir;
-    const std::string path = dir.file("img.st7");
-    ft::WriteSbig(path, 40, 30, [](int, int) { return uint16_t(0); });
-    ft::FrameFixture f;
-    f.Open({path});
-    TFormBildausschnitt* w = f.Windows().at(0);
+    PlateWindow t;
+    ft::FrameFixture& f = t.f;
+    TFormBildausschnitt* w = t.w;
     f.dialogs.Reset();
     TFormAstrometrie* results = f.frame->FormAstrometrie;
     ASSERT_TRUE(results);
@@ -314,12 +325,9 @@ TEST(TestPlateCommands, HiddenItemsSolveListAndReportTheirPlatesOnce)
 
 TEST(TestPlateCommands, LeaveTheWindowsPlateAsItWas)
 {
-    kt::TempDir dir;
-    const std::string path = dir.file("img.st7");
-    ft::WriteSbig(path, 40, 30, [](int, int) { return uint16_t(0); });
-    ft::FrameFixture f;
-    f.Open({path});
-    TFormBildausschnitt* w = f.Windows().at(0);
+    PlateWindow t;
+    ft::FrameFixture& f = t.f;
+    TFormBildausschnitt* w = t.w;
     TFoto& plate = *w->Foto;
     // The window's own drift scan: four stars and an object, a tangent point of its own.
     plate.ClearAll();
