@@ -31,7 +31,7 @@ struct FileFilter {
 };
 // "a|*.x;*.y|b|*.z" as its entries; a description without patterns is dropped.
 std::vector<FileFilter> ParseFileFilter(const std::string& filter);
-// The 1-based entry a dialog shows first: the requested one when the proposed
+// The 1-based entry a save dialog shows first: the requested one when the proposed
 // name (with the default extension when it has none) matches it, else the
 // first entry that matches the name, else the requested one.
 int InitialFilterIndex(const FileDialogRequest& request);

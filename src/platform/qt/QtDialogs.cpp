@@ -202,7 +202,8 @@ bool QtDialogs::PasswordQuery(const std::string& caption, const std::string& pro
 
 namespace {
 
-void Prepare(QFileDialog& d, const FileDialogRequest& request)
+// A save dialog shows the filter of the name it proposes.
+void Prepare(QFileDialog& d, const FileDialogRequest& request, bool save)
 {
     d.setWindowTitle(ToQ(request.title));
     const QString filters = ToQtFilter(request.filter);
@@ -212,7 +213,7 @@ void Prepare(QFileDialog& d, const FileDialogRequest& request)
         // Selected from the dialog's own list: it collapses blanks in the
         // descriptions, so the texts given no longer match.
         const QStringList shown = d.nameFilters();
-        const int index = InitialFilterIndex(request);
+        const int index = save ? InitialFilterIndex(request) : request.filterIndex;
         if (index >= 1 && index <= shown.size())
             d.selectNameFilter(shown[index - 1]);
     }
@@ -230,7 +231,7 @@ bool QtDialogs::OpenDialog(const FileDialogRequest& request, std::vector<std::st
 {
     Owned<QFileDialog> owned(Owner());
     QFileDialog& d = *owned;
-    Prepare(d, request);
+    Prepare(d, request, false);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (owned.Exec() != QDialog::Accepted)
@@ -245,7 +246,7 @@ bool QtDialogs::SaveDialog(const FileDialogRequest& request, std::string& file)
 {
     Owned<QFileDialog> owned(Owner());
     QFileDialog& d = *owned;
-    Prepare(d, request);
+    Prepare(d, request, true);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     if (!request.overwritePrompt)
