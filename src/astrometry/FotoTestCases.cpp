@@ -90,3 +90,13 @@ int SolveTestValuesCCD(TFoto& foto, TMesureStars* measurer)
     foto.CalculateTestValuesCCD();
     return Solve(foto, measurer);
 }
+
+std::unique_ptr<TFoto> TestPlate(const TFoto& window)
+{
+    auto plate = std::make_unique<TFoto>();
+    plate->FitOrder = window.FitOrder;
+    plate->Stars->MaxNumberRefStars = window.Stars->MaxNumberRefStars;
+    plate->MidExByRa = window.MidExByRa;
+    plate->FileInfo = window.FileInfo;
+    return plate;
+}

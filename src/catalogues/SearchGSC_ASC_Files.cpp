@@ -25,12 +25,32 @@ GSCToolPaths::GSCToolPaths() : Unpack(kp::ProgramFile("bin/UNPACK.EXE")), Conver
 {
 }
 
+GSCToolPaths GSCToolPaths::Configured()
+{
+    GSCToolPaths tools;
+    const std::string file = kp::ProgramFile("set/tools.ini");
+    if (!kp::FileExists(file))
+        return tools;
+    kp::TStringList settings;
+    try {
+        settings.LoadFromFile(file);
+    } catch (const kp::EFOpenError&) {
+        return tools;
+    }
+    tools.FromSettings(settings);
+    return tools;
+}
+
 void GSCToolPaths::FromSettings(const kp::TStringList& settings)
 {
-    if (settings.IndexOfName("UnpackProgram") >= 0)
-        Unpack = settings.Values("UnpackProgram");
-    if (settings.IndexOfName("GSC11ACTProgram") >= 0)
-        Convert = settings.Values("GSC11ACTProgram");
+    const auto take = [&](const char* key, std::string& path) {
+        const std::string value = kp::Trim(settings.Values(key));
+        if (value.empty())
+            return;
+        path = value[0] == '/' ? value : kp::ProgramFile(value);
+    };
+    take("UnpackProgram", Unpack);
+    take("GSC11ACTProgram", Convert);
 }
 
 namespace {
@@ -163,7 +183,7 @@ void DeleteCachedGSCACTFiles()
     DeleteCached(" Delete all cashed GSC ACT files in the dir \\GSC\\*.gsa  ? ", ".gsa");
 }
 
-TSearchGSC_ASC_Files::TSearchGSC_ASC_Files() : Drives(DefaultMountPoints()) {}
+TSearchGSC_ASC_Files::TSearchGSC_ASC_Files() : Drives(DefaultMountPoints()), Tools(GSCToolPaths::Configured()) {}
 
 std::string TSearchGSC_ASC_Files::ZoneDirectory(int region)
 {

@@ -24,7 +24,10 @@ std::string ChangeToGSCCacheDir();
 //   Convert (NNNN.gsc name, NNNN.gsa name): writes its GSC-ACT form, exit status 0.
 struct GSCToolPaths {
     GSCToolPaths();
-    // Keys "UnpackProgram" and "GSC11ACTProgram"; a missing key keeps the default.
+    // The defaults, then the settings file set/tools.ini where there is one.
+    static GSCToolPaths Configured();
+    // Keys "UnpackProgram" and "GSC11ACTProgram"; a missing or empty value
+    // keeps the default, a relative path lies in the program folder.
     void FromSettings(const kp::TStringList& settings);
     std::string Unpack;
     std::string Convert;
@@ -64,7 +67,7 @@ public:
     std::string SearchEntry;
     std::string Candidate;
 
-    GSCToolPaths Tools;
+    GSCToolPaths Tools; // as configured when the search is made
 };
 
 // The mounted removable media: the folders in /media, /media/$USER,

@@ -108,3 +108,9 @@ void ClampHelpPopupPosition(int& x, int& y, int screenWidth, int screenHeight)
     x = std::max(250, std::min(x, screenWidth - 250));
     y = std::max(200, std::min(y, screenHeight - 200));
 }
+
+void PlaceHelpPopup(int x, int y, int width, int height, int screenWidth, int screenHeight, int& left, int& top)
+{
+    left = std::max(0, std::min(x - width / 2, screenWidth - width));
+    top = std::max(0, std::min(y, screenHeight - height));
+}

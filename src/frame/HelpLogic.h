@@ -38,3 +38,9 @@ std::string ResolveHelpLink(const std::string& currentPage, const std::string& l
 // within 250 ... width - 250, y within 200 ... height - 200; on a screen too
 // small for both bounds the lower one holds.
 void ClampHelpPopupPosition(int& x, int& y, int screenWidth, int screenHeight);
+
+// The top-left corner of a pop-up of the given size shown at a clamped
+// position: centred under it, then moved as little as it takes to lie wholly
+// on the screen; a pop-up larger than the screen keeps its left and top edges
+// on it.
+void PlaceHelpPopup(int x, int y, int width, int height, int screenWidth, int screenHeight, int& left, int& top);

@@ -181,15 +181,24 @@ THelpPopup* THelpPopup::Show(const std::string& text, const QPoint& cursor, QWid
         popup->close();
     auto* p = new THelpPopup;
     p->setText(kp::ToQ(text));
-    p->adjustSize();
     const QScreen* screen = ScreenFor(cursor, caller);
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
     int x = cursor.x() - area.left();
     int y = cursor.y() - area.top();
     ClampHelpPopupPosition(x, y, area.width(), area.height());
     p->anchor_ = QPoint(area.left() + x, area.top() + y);
-    // Centred under the point, as the system's help pop-ups stand.
-    p->move(p->anchor_.x() - p->width() / 2, p->anchor_.y());
+    // The whole text on one line where the screen is wide enough, else broken
+    // into lines as wide as the screen.
+    QSize size = p->sizeHint();
+    if (size.width() > area.width()) {
+        p->setWordWrap(true);
+        size = QSize(area.width(), p->heightForWidth(area.width()));
+    }
+    p->resize(size);
+    int left = 0;
+    int top = 0;
+    PlaceHelpPopup(x, y, p->width(), p->height(), area.width(), area.height(), left, top);
+    p->move(area.left() + left, area.top() + top);
     p->show();
     popup = p;
     return p;

@@ -448,13 +448,18 @@ void TOstraneForm::WindowListClick(QAction* entry)
     auto* sub = qobject_cast<QMdiSubWindow*>(entry->data().value<QObject*>());
     if (sub && Children().contains(sub)) {
         ShowAndMaximize(sub);
-        const QSignalBlocker block(TabControl1);
-        for (int i = 0; i < TabControl1->count(); ++i)
-            if (TabControl1->tabData(i).value<QObject*>() == sub)
-                TabControl1->setCurrentIndex(i);
+        SelectTab(sub);
     }
     if (isOpen)
         OpenImages();
+}
+
+void TOstraneForm::SelectTab(QMdiSubWindow* sub)
+{
+    const QSignalBlocker block(TabControl1);
+    for (int i = 0; i < TabControl1->count(); ++i)
+        if (TabControl1->tabData(i).value<QObject*>() == sub)
+            TabControl1->setCurrentIndex(i);
 }
 
 void TOstraneForm::RebuildTabs()
@@ -513,7 +518,11 @@ bool TOstraneForm::eventFilter(QObject* watched, QEvent* event)
 void TOstraneForm::SubWindowActivated(QMdiSubWindow* sub)
 {
     // Null comes when the frame itself loses the focus: the menus stay.
-    if (!sub || sub == lastActive_)
+    if (!sub)
+        return;
+    // Whatever brought the window forward, its tab follows.
+    SelectTab(sub);
+    if (sub == lastActive_)
         return;
     lastActive_ = sub;
     auto* window = qobject_cast<TFormBildausschnitt*>(sub);

@@ -172,6 +172,7 @@ private:
     QMenu* BuildWindowListMenu();
     void PopUpWindowList(const QPoint& framePos);
     void RebuildTabs();
+    void SelectTab(QMdiSubWindow* sub);
     void RebuildHistoryMenu();
     void SubWindowActivated(QMdiSubWindow* sub);
     void MergeMenus(TFormBildausschnitt* window);

@@ -13,6 +13,7 @@
 #include "frame/ImageView.h"
 #include "frame/MarkLogic.h"
 #include "frame/OstraneForm.h"
+#include "measure/MesureStars.h"
 #include "platform/HandlerGuard.h"
 #include "platform/qt/Latin1.h"
 
@@ -154,15 +155,21 @@ void ShowTestSolution(TFoto& foto, TReportList* rows, TFormAstrometrie* results,
 
 } // namespace
 
+// The test plates are solved with a measurer of their own too: the window's
+// keeps the zero point of its own solution.
 void TFormBildausschnitt::CalculateTestValues1Click()
 {
-    SolveTestValues(*Foto, MesureStars.get());
-    ShowTestSolution(*Foto, ReportRows, frame_->FormAstrometrie, Bild->FileInfo.GetFileName());
+    const std::unique_ptr<TFoto> plate = TestPlate(*Foto);
+    TMesureStars measurer;
+    SolveTestValues(*plate, &measurer);
+    ShowTestSolution(*plate, ReportRows, frame_->FormAstrometrie, Bild->FileInfo.GetFileName());
 }
 
 void TFormBildausschnitt::CalculateTestValuesCCD1Click()
 {
     LoadSetRefPending = 0;
-    SolveTestValuesCCD(*Foto, MesureStars.get());
-    ShowTestSolution(*Foto, ReportRows, frame_->FormAstrometrie, Bild->FileInfo.GetFileName());
+    const std::unique_ptr<TFoto> plate = TestPlate(*Foto);
+    TMesureStars measurer;
+    SolveTestValuesCCD(*plate, &measurer);
+    ShowTestSolution(*plate, ReportRows, frame_->FormAstrometrie, Bild->FileInfo.GetFileName());
 }

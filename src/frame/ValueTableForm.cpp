@@ -4,9 +4,10 @@
 #include "platform/HandlerGuard.h"
 #include "platform/qt/Latin1.h"
 
-#include <QHeaderView>
-#include <QMenuBar>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +69,8 @@ void TFormWerte::Fill(TFormBildausschnitt& window)
     show();
     if (isMinimized())
         showNormal();
+    if (QMdiArea* area = mdiArea())
+        area->setActiveSubWindow(this);
 }
 
 std::string TFormWerte::Cell(int column, int row) const

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -68,6 +69,10 @@ void TFormZoom::Fill(TFormBildausschnitt& window)
 {
     Label1->setText(window.windowTitle());
     show();
+    // Activated before it is restored: the area would maximise a window that
+    // takes over from a maximised one.
+    if (QMdiArea* area = mdiArea())
+        area->setActiveSubWindow(this);
     showNormal();
     resize(560, 450);
     const TBildN& b = *window.Bild;

@@ -1,6 +1,9 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Paths.h"
+
 #include <atomic>
+#include <fnmatch.h>
 
 namespace kp {
 namespace {
@@ -30,6 +33,58 @@ SilentDialogs g_silent;
 std::atomic<Dialogs*> g_dialogs{&g_silent};
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> SplitAt(const std::string& text, char sep)
+{
+    std::vector<std::string> parts;
+    for (size_t pos = 0;;) {
+        const size_t end = text.find(sep, pos);
+        parts.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos)
+            return parts;
+        pos = end + 1;
+    }
+}
+
+} // namespace
+
+std::vector<FileFilter> ParseFileFilter(const std::string& filter)
+{
+    const std::vector<std::string> parts = SplitAt(filter, '|');
+    std::vector<FileFilter> out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        FileFilter f{parts[i], {}};
+        for (std::string& p : SplitAt(parts[i + 1], ';'))
+            if (!p.empty())
+                f.patterns.push_back(std::move(p));
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+int InitialFilterIndex(const FileDialogRequest& request)
+{
+    const std::vector<FileFilter> filters = ParseFileFilter(request.filter);
+    std::string name = ExtractFileName(request.fileName);
+    if (!name.empty() && ExtractFileExt(name).empty() && !request.defaultExt.empty())
+        name += "." + request.defaultExt;
+    const auto matches = [&](const FileFilter& f) {
+        for (const std::string& p : f.patterns)
+            if (fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
+                return true;
+        return false;
+    };
+    const int requested = request.filterIndex;
+    if (name.empty() || (requested >= 1 && requested <= static_cast<int>(filters.size()) &&
+                         matches(filters[static_cast<size_t>(requested - 1)])))
+        return requested;
+    for (size_t i = 0; i < filters.size(); ++i)
+        if (matches(filters[i]))
+            return static_cast<int>(i) + 1;
+    return requested;
+}
 
 Dialogs& dialogs() { return *g_dialogs.load(); }
 

@@ -24,6 +24,18 @@ struct FileDialogRequest {
     bool overwritePrompt = false;
 };
 
+// One entry of a filter text: "SBIG (*.st*)" and its patterns {"*.st*"}.
+struct FileFilter {
+    std::string description;
+    std::vector<std::string> patterns;
+};
+// "a|*.x;*.y|b|*.z" as its entries; a description without patterns is dropped.
+std::vector<FileFilter> ParseFileFilter(const std::string& filter);
+// The 1-based entry a save dialog shows first: the requested one when the proposed
+// name (with the default extension when it has none) matches it, else the
+// first entry that matches the name, else the requested one.
+int InitialFilterIndex(const FileDialogRequest& request);
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

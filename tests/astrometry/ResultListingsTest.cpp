@@ -4,6 +4,7 @@
 #include "astrometry/StandardCoordinates.h"
 #include "measure/MesureStars.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -200,11 +201,13 @@ TEST(ResultsListing, LocaleDoesNotChangeTheText)
     Plate p(4);
     AssignResultsToStringListResults(p.foto);
     const std::string before = p.foto.Results.Text();
-    const char* old = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    AssignResultsToStringListResults(p.foto);
-    const std::string after = p.foto.Results.Text();
-    if (old)
-        std::setlocale(LC_ALL, "C");
+    std::string after;
+    {
+        const kt::ScopedCommaLocale comma(LC_ALL);
+        ASSERT_TRUE(comma.Ok());
+        AssignResultsToStringListResults(p.foto);
+        after = p.foto.Results.Text();
+    }
     EXPECT_EQ(before, after);
 }
 

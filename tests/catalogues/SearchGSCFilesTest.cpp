@@ -144,6 +144,22 @@ protected:
     kp::ScopedScriptedDialogs dialogs;
 };
 
+TEST_F(Unpacking, TheSearchRunsTheProgramsOfTheSettingsFile)
+{
+    const std::string file = kp::ProgramFile("set/tools.ini");
+    kp::ForceDirectories(kp::ProgramFile("set"));
+    kt::WriteFile(file, "UnpackProgram=" + tools.Unpack + "\r\nGSC11ACTProgram=" + tools.Convert + "\r\n");
+    TSearchGSC_ASC_Files search;
+    fs::remove(file);
+    EXPECT_EQ(UnpackGSCTile(source, 123, search.Tools), 1);
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"0123.gsa", "0123.gsc"}));
+    const std::string log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log; // one line from each program
+
+    // Without the file, the programs of the program folder.
+    EXPECT_EQ(TSearchGSC_ASC_Files().Tools.Unpack, kp::ProgramFile("bin/UNPACK.EXE"));
+}
+
 TEST_F(Unpacking, RunsBothProgramsInTheCacheWithTheirArguments)
 {
     EXPECT_EQ(UnpackGSCTile(source, 123, tools), 1);
@@ -265,6 +281,14 @@ TEST(GSCToolPaths, ComeFromTheSettingsWithProgramFolderDefaults)
     tools.FromSettings(settings);
     EXPECT_EQ(tools.Unpack, "/opt/gsc/unpack");
     EXPECT_EQ(tools.Convert, kp::ProgramFile("bin/GSC11ACT.EXE"));
+
+    // An empty value keeps the default; a relative one lies in the program folder.
+    kp::TStringList more;
+    more.Add("UnpackProgram=  ");
+    more.Add("GSC11ACTProgram=tools/gsc11act");
+    tools.FromSettings(more);
+    EXPECT_EQ(tools.Unpack, "/opt/gsc/unpack");
+    EXPECT_EQ(tools.Convert, kp::ProgramFile("tools/gsc11act"));
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "frame/CropLogic.h"
 #include "frame/DerivedFileCommands.h"
 #include "frame/FormBildausschnitt.h"
+#include "platform/qt/QtDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,6 +209,62 @@ TEST(CropCommands, FitsImageOffersUnnamedFitAndCancelWritesNothing)
     ASSERT_EQ(t.f.dialogs.calls.size(), 2u);
     EXPECT_EQ(t.f.dialogs.calls[1].def, "unnamed.fit");
     EXPECT_EQ(t.w->Bild->MirroredFlag, 0);
+}
+
+// The script answers every question; the save dialog is Qt's own, which
+// shows its first filter and is cancelled.
+struct QtSaveDialog : kp::Dialogs {
+    kp::ScriptedDialogs& script;
+    kp::Dialogs* previous;
+    kp::QtDialogs qt;
+    QString selectedFilter;
+    explicit QtSaveDialog(kp::ScriptedDialogs& s) : script(s), previous(kp::setDialogs(this))
+    {
+        kp::QtDialogs::Run = [this](QDialog& d) {
+            selectedFilter = static_cast<QFileDialog&>(d).selectedNameFilter();
+            return int(QDialog::Rejected);
+        };
+    }
+    ~QtSaveDialog() override
+    {
+        kp::QtDialogs::Run = nullptr;
+        kp::setDialogs(previous);
+    }
+    void ShowMessage(const std::string& t) override { script.ShowMessage(t); }
+    int MessageBox(const std::string& t, const std::string& c, kp::TButtons b, kp::TIcon i) override
+    {
+        return script.MessageBox(t, c, b, i);
+    }
+    std::string InputBox(const std::string& c, const std::string& p, const std::string& d) override
+    {
+        return script.InputBox(c, p, d);
+    }
+    bool InputQuery(const std::string& c, const std::string& p, std::string& v) override
+    {
+        return script.InputQuery(c, p, v);
+    }
+    bool PasswordQuery(const std::string& c, const std::string& p, std::string& v) override
+    {
+        return script.PasswordQuery(c, p, v);
+    }
+    bool OpenDialog(const kp::FileDialogRequest& r, std::vector<std::string>& f) override
+    {
+        return script.OpenDialog(r, f);
+    }
+    bool SaveDialog(const kp::FileDialogRequest& r, std::string& f) override { return qt.SaveDialog(r, f); }
+};
+
+TEST(CropCommands, TheSaveDialogShowsTheFilterOfTheProposedName)
+{
+    for (const char* name : {"img.st7", "img.fit"}) {
+        CropFixture t(40, 30, name);
+        QtSaveDialog save(t.f.dialogs);
+        t.AnswerCrop(TRect(0, 0, 40, 30));
+        t.f.dialogs.boxAnswers.push_back(kp::mrOk);
+        t.Item("SavepartofimageasST7file1")->trigger();
+        EXPECT_EQ(save.selectedFilter.toStdString(), IsFitsExtension(name) ? "Fits *.fit (*.fit)" : "st7 (*.st7)")
+            << name;
+    }
 }
 
 TEST(CropCommands, EnlargeAndAFailedCorrection)

@@ -8,6 +8,8 @@
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -90,6 +93,65 @@ TEST(HelpLogic, PopupPositionStaysAwayFromTheEdges)
         ClampHelpPopupPosition(x, y, r.w, r.h);
         EXPECT_EQ(x, r.wantX);
         EXPECT_EQ(y, r.wantY);
+    }
+}
+
+TEST(HelpLogic, PopupLiesWhollyOnTheScreen)
+{
+    struct Row {
+        int x, y, w, h, sw, sh, left, top;
+    } rows[] = {
+        {250, 200, 590, 60, 1600, 1000, 0, 200},     // left edge: centring would start at -45
+        {1350, 800, 590, 60, 1600, 1000, 1010, 800}, // right edge: would end at 1645
+        {800, 800, 300, 260, 1600, 1000, 650, 740},  // taller than the room below the point
+        {800, 500, 300, 60, 1600, 1000, 650, 500},   // room enough: centred under the point
+        {250, 200, 900, 700, 800, 600, 0, 0},        // larger than the screen: left and top stay on it
+    };
+    for (const Row& r : rows) {
+        int left = -1, top = -1;
+        PlaceHelpPopup(r.x, r.y, r.w, r.h, r.sw, r.sh, left, top);
+        EXPECT_EQ(left, r.left) << r.x << "," << r.y;
+        EXPECT_EQ(top, r.top) << r.x << "," << r.y;
+    }
+}
+
+TEST(HelpViewer, EveryPopupLiesOnTheScreenAtItsFourCorners)
+{
+    ft::FrameFixture f;
+    kt::TempDir dir;
+    const std::string path = dir.file("h.st7");
+    ft::WriteSbig(path, 40, 30, [](int, int) { return uint16_t(100); });
+    f.Open({path});
+    TFormBildausschnitt* w = f.Windows().at(0);
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    std::string wide = "Bitmap saved in File";
+    for (int i = 0; i < 20; ++i)
+        wide += " /home/observer/scans";
+    const std::vector<std::function<void()>> popups{
+        [w] { w->Help3Click(); },
+        [w] { w->Help4Click(); },
+        [w] { w->Help5Click(); },
+        [] { ShowHelpContext(1021, nullptr); },
+        [] { ShowHelpContext(1025, nullptr); },
+        [] { ShowHelpContext(1026, nullptr); },
+        [&] { ShowHelpPopup(w, wide); },
+    };
+    for (const QPoint corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+        QCursor::setPos(corner);
+        ASSERT_EQ(QCursor::pos(), corner);
+        for (size_t i = 0; i < popups.size(); ++i) {
+            popups[i]();
+            THelpPopup* p = THelpPopup::Current();
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(area.contains(p->frameGeometry()))
+                << "pop-up " << i << " at " << corner.x() << "," << corner.y() << ": " << p->frameGeometry().x() << ","
+                << p->frameGeometry().y() << " " << p->frameGeometry().width() << "x" << p->frameGeometry().height();
+            // Nothing of the text is cut off.
+            if (!p->wordWrap())
+                EXPECT_GE(p->width(), p->sizeHint().width()) << "pop-up " << i;
+            p->close();
+            ft::ProcessEvents();
+        }
     }
 }
 

@@ -10,17 +10,19 @@
 #include "frame/ImageView.h"
 #include "frame/MarkLogic.h"
 #include "frame/PaletteLogic.h"
+#include "measure/MesureStars.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
-#include <string>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -262,14 +264,25 @@ TEST(StarMarks, CrossesAtTheFoundPlacesBoxesWhereTheModelPutsTheStarsAndNothingA
 
 namespace {
 
+// One window on a dark 40 x 30 image.
+struct PlateWindow {
+    kt::TempDir dir;
+    ft::FrameFixture f;
+    TFormBildausschnitt* w = nullptr;
+    PlateWindow()
+    {
+        const std::string path = dir.file("img.st7");
+        ft::WriteSbig(path, 40, 30, [](int, int) { return uint16_t(0); });
+        f.Open({path});
+        w = f.Windows().at(0);
+    }
+};
+
 TEST(TestPlateCommands, HiddenItemsSolveListAndReportTheirPlatesOnce)
 {
-    kt::TempDir dir;
-    const std::string path = dir.file("img.st7");
-    ft::WriteSbig(path, 40, 30, [](int, int) { return uint16_t(0); });
-    ft::FrameFixture f;
-    f.Open({path});
-    TFormBildausschnitt* w = f.Windows().at(0);
+    PlateWindow t;
+    ft::FrameFixture& f = t.f;
+    TFormBildausschnitt* w = t.w;
     f.dialogs.Reset();
     TFormAstrometrie* results = f.frame->FormAstrometrie;
     ASSERT_TRUE(results);
@@ -291,7 +304,9 @@ TEST(TestPlateCommands, HiddenItemsSolveListAndReportTheirPlatesOnce)
     EXPECT_NEAR(static_cast<double>(row.Dec), 12.4812075, 5e-8);
     EXPECT_TRUE(results->isVisible());
     EXPECT_EQ(results->windowTitle().toStdString(), "Astrometrie , File :" + w->Bild->FileInfo.GetFileName());
-    EXPECT_EQ(results->Lines(), w->Foto->Results.Lines());
+    const std::vector<std::string> lines = results->Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("GSC 1032 634") != std::string::npos; }));
     const size_t messages = f.dialogs.Messages().size();
 
     // Again: the same row, left alone.
@@ -306,7 +321,51 @@ TEST(TestPlateCommands, HiddenItemsSolveListAndReportTheirPlatesOnce)
     EXPECT_EQ(f.frame->ReportList[1]->ObjectName, "Melquazon ");
     EXPECT_NEAR(static_cast<double>(f.frame->ReportList[1]->RA), 186.0773759, 5e-8);
     EXPECT_NEAR(static_cast<double>(f.frame->ReportList[1]->Dec), 43.6545483, 5e-8);
-    EXPECT_EQ(w->Foto->Stars->StarList.size(), 11u);
+}
+
+TEST(TestPlateCommands, LeaveTheWindowsPlateAsItWas)
+{
+    PlateWindow t;
+    ft::FrameFixture& f = t.f;
+    TFormBildausschnitt* w = t.w;
+    TFoto& plate = *w->Foto;
+    // The window's own drift scan: four stars and an object, a tangent point of its own.
+    plate.ClearAll();
+    plate.SetPlateParameters(0.009L, 0.009L, 0, 1, 278.41L, 12.51L, 765, 2000);
+    plate.AddStar(1, "GSC 1032 1359", 740.51154L, 602.70761L, 278.11719L, 12.28031L, 2000, 1, 1.1L, 1100, 11.1L, 1);
+    plate.AddStar(1, "GSC 1032 481", 137.22584L, 759.10868L, 278.22859L, 12.69374L, 2000, 1, 1.1L, 2100, 10.1L, 1);
+    plate.AddStar(1, "GSC 1032 701", 208.90646L, 1087.231139L, 278.45968L, 12.64464L, 2000, 1, 1.1L, 4100, 9.1L, 1);
+    plate.AddStar(1, "GSC 1032 693", 207.47759L, 1533.21904L, 278.77363L, 12.64575L, 2000, 1, 1.1L, 16100, 7.1L, 1);
+    plate.AddStar(0, "obj", 448.70413L, 1781.19505L, 0, 0, 0, 0, 0, 4000, 0, 0);
+    plate.FitOrder = 1;
+    struct Solution {
+        long double meanError, ra, dec, zeroPoint;
+    };
+    const auto solve = [&] {
+        EXPECT_EQ(plate.CalculatePositions(), 1);
+        const TAStarOutput* o = nullptr;
+        for (const TOutputEntry& e : plate.Stars->OutputList)
+            if (e.Name == "obj")
+                o = e.Star.get();
+        EXPECT_TRUE(o);
+        return o ? Solution{plate.MeanError, o->RA, o->Dec, w->MesureStars->ZeroPoint} : Solution{};
+    };
+    const Solution before = solve();
+
+    for (const char* item : {"CalculateTestValues1", "CalculateTestValuesCCD1"})
+        w->findChild<QAction*>(item)->trigger();
+    EXPECT_EQ(plate.DriftScan, 1);
+    EXPECT_EQ(plate.RA0, 278.41L);
+    EXPECT_EQ(plate.Dec0, 12.51L);
+    ASSERT_EQ(plate.Stars->StarList.size(), 5u);
+    EXPECT_EQ(plate.Stars->StarList[0].Name, "GSC 1032 1359");
+    EXPECT_EQ(f.frame->ReportList.size(), 2u); // the test objects are still reported
+
+    const Solution after = solve();
+    EXPECT_EQ(after.meanError, before.meanError);
+    EXPECT_EQ(after.ra, before.ra);
+    EXPECT_EQ(after.dec, before.dec);
+    EXPECT_EQ(after.zeroPoint, before.zeroPoint);
 }
 
 } // namespace

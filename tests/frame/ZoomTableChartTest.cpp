@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <gtest/gtest.h>
@@ -176,6 +177,33 @@ TEST(ZoomTableChart, WindowsExistFromTheStartAndZoomOnlyMinimises)
               std::vector<std::string>{
                   " Error in TFormBildausschnitt::Zoom1Click(TObject *Sender) , save all, exit program "});
     EXPECT_EQ(zoom->ZoomBitmap, before);
+}
+
+TEST(ZoomTableChart, ZoomAndTableComeToTheFrontWithTheirTab)
+{
+    PatchWindow t;
+    TOstraneForm& frame = *t.f.frame;
+    struct Row {
+        const char* name;
+        void (TFormBildausschnitt::*command)();
+        QMdiSubWindow* form;
+    };
+    for (const Row& r : {Row{"Zoom", &TFormBildausschnitt::Zoom1Click, frame.FormZoom},
+                         Row{"Table", &TFormBildausschnitt::Werte1Click, frame.FormWerte}}) {
+        frame.MdiArea->setActiveSubWindow(t.w);
+        t.w->showMaximized();
+        ASSERT_EQ(frame.MdiArea->activeSubWindow(), t.w);
+        t.w->ClickX = 40;
+        t.w->ClickY = 35;
+        (t.w->*r.command)();
+        ft::ProcessEvents();
+        EXPECT_EQ(frame.MdiArea->activeSubWindow(), r.form) << r.name;
+        const int tab = frame.TabControl1->currentIndex();
+        ASSERT_GE(tab, 0) << r.name;
+        EXPECT_EQ(frame.TabControl1->tabData(tab).value<QObject*>(), r.form) << r.name;
+    }
+    // The zoom keeps its own size in front of a maximised image window.
+    EXPECT_FALSE(frame.FormZoom->isMaximized());
 }
 
 TEST(ZoomTableChart, ValueTableFillsAndSavesWithSemicolonsAndCrLf)

@@ -31,3 +31,34 @@ TEST(Dialogs, HandlerGuardShowsTheExceptionAndStops)
     EXPECT_EQ(d.Messages()[0], "'abc' ist kein g\xFCltiger Gleitkommawert");
     EXPECT_TRUE(kp::Guarded([] {}));
 }
+
+TEST(Dialogs, TheFilterOfTheProposedNameIsShownFirst)
+{
+    const std::string derived = "st7|*.st7|Fits  *.fit|*.fit|text *.txt|*.txt";
+    struct Row {
+        std::string filter, fileName, defaultExt;
+        int requested, shown;
+    } rows[] = {
+        {derived, "slim", "st7", 1, 1},           // the name takes the default extension
+        {derived, "unnamed.fit", "fit", 2, 2},    // as requested
+        {derived, "unnamed.fit", "st7", 1, 2},    // the name wins over a request that does not match it
+        {derived, "/data/UNNAMED.FIT", "", 1, 2}, // case does not matter; the folder does not count
+        {derived, "part.png", "", 3, 3},          // nothing matches: as requested
+        {derived, "", "txt", 1, 1},               // no name: as requested
+        {"SBIG (*.st*)|*.st*;*.fit|All (*.*)|*.*", "a.fit", "", 2, 2}, // both match: the requested one
+        {"SBIG (*.st*)|*.st*;*.fit|All (*.*)|*.*", "a.fit", "", 9, 1}, // a request past the list
+    };
+    for (const Row& r : rows) {
+        kp::FileDialogRequest q;
+        q.filter = r.filter;
+        q.fileName = r.fileName;
+        q.defaultExt = r.defaultExt;
+        q.filterIndex = r.requested;
+        EXPECT_EQ(kp::InitialFilterIndex(q), r.shown) << r.fileName << " " << r.requested;
+    }
+    const auto parsed = kp::ParseFileFilter("a|*.x;*.y|b|*.z|dangling");
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[0].description, "a");
+    EXPECT_EQ(parsed[0].patterns, (std::vector<std::string>{"*.x", "*.y"}));
+    EXPECT_EQ(parsed[1].patterns, std::vector<std::string>{"*.z"});
+}

@@ -1,4 +1,5 @@
 #include "platform/NumText.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,8 @@ TEST(NumText, RejectedTextGivesTheClassLibraryMessage)
 TEST(NumText, FloatsUseThePointWhateverTheLocale)
 {
     // A German numeric locale, as Qt would set it for such a user, must change nothing.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const kt::ScopedCommaLocale comma(LC_NUMERIC);
+    ASSERT_TRUE(comma.Ok());
     EXPECT_EQ(StrToFloat(" 1.25 "), 1.25L);
     EXPECT_EQ(StrToFloat("-3e2"), -300.0L);
     EXPECT_EQ(StrToFloat(".5"), 0.5L);
@@ -51,7 +51,6 @@ TEST(NumText, FloatsUseThePointWhateverTheLocale)
     for (const char* bad : {"1,5", "nan", "inf", "0x1p3", "1e", "--1", "1.2.3", ""}) {
         EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
     }
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 struct FormatCase {

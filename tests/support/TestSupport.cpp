@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -91,6 +93,25 @@ std::string RunPython(const std::string& script, const std::vector<std::string>&
     const int rc = RunTool(KESTRAVA_PYTHON, a, &out, &err);
     EXPECT_EQ(rc, 0) << "python failed:\n" << err;
     return out;
+}
+
+ScopedCommaLocale::ScopedCommaLocale(int category) : category_(category)
+{
+    const char* current = std::setlocale(category, nullptr);
+    saved_ = current ? current : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
+        if (std::setlocale(category, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            ok_ = true;
+            return;
+        }
+    }
+    std::setlocale(category, saved_.c_str());
+    ADD_FAILURE() << "no locale with a decimal comma can be set (scripts/setup makes de_DE.UTF-8)";
+}
+
+ScopedCommaLocale::~ScopedCommaLocale()
+{
+    std::setlocale(category_, saved_.c_str());
 }
 
 } // namespace kt

@@ -33,4 +33,21 @@ std::string RunPython(const std::string& script, const std::vector<std::string>&
 int RunTool(const std::string& program, const std::vector<std::string>& args, std::string* out = nullptr,
             std::string* err = nullptr);
 
+// A locale whose decimal separator is a comma (de_DE.UTF-8, made by
+// scripts/setup) set for one category during the scope, the previous one
+// restored at its end. When none can be set the test fails and Ok() is false.
+class ScopedCommaLocale {
+public:
+    explicit ScopedCommaLocale(int category);
+    ~ScopedCommaLocale();
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    int category_;
+    std::string saved_;
+    bool ok_ = false;
+};
+
 } // namespace kt

@@ -18,14 +18,14 @@ namespace kp {
 
 QString ToQtFilter(const std::string& filter)
 {
-    const QStringList parts = ToQ(filter).split('|');
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        if (patterns == "*.*")
-            patterns = "*";
-        out << parts[i] + " (" + patterns + ")";
+    for (const FileFilter& f : ParseFileFilter(filter)) {
+        QStringList patterns;
+        for (const std::string& p : f.patterns)
+            patterns << ToQ(p);
+        if (patterns == QStringList{"*.*"})
+            patterns = QStringList{"*"};
+        out << ToQ(f.description) + " (" + patterns.join(' ') + ")";
     }
     return out.join(";;");
 }
@@ -137,25 +137,27 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, T
     case TIcon::Error: box.setIcon(QMessageBox::Critical); break;
     case TIcon::Question: box.setIcon(QMessageBox::Question); break;
     }
-    // The class library's buttons are German.
+    // The desktop's own buttons, in its order and language.
     QAbstractButton* ok = nullptr;
     QAbstractButton* cancel = nullptr;
     QAbstractButton* yes = nullptr;
     QAbstractButton* no = nullptr;
     switch (buttons) {
-    case TButtons::OK: ok = box.addButton("OK", QMessageBox::AcceptRole); break;
+    case TButtons::OK:
+        ok = box.addButton(QMessageBox::Ok);
+        break;
     case TButtons::OKCancel:
-        ok = box.addButton("OK", QMessageBox::AcceptRole);
-        cancel = box.addButton("Abbrechen", QMessageBox::RejectRole);
+        ok = box.addButton(QMessageBox::Ok);
+        cancel = box.addButton(QMessageBox::Cancel);
         break;
     case TButtons::YesNo:
-        yes = box.addButton("&Ja", QMessageBox::YesRole);
-        no = box.addButton("&Nein", QMessageBox::NoRole);
+        yes = box.addButton(QMessageBox::Yes);
+        no = box.addButton(QMessageBox::No);
         break;
     case TButtons::YesNoCancel:
-        yes = box.addButton("&Ja", QMessageBox::YesRole);
-        no = box.addButton("&Nein", QMessageBox::NoRole);
-        cancel = box.addButton("Abbrechen", QMessageBox::RejectRole);
+        yes = box.addButton(QMessageBox::Yes);
+        no = box.addButton(QMessageBox::No);
+        cancel = box.addButton(QMessageBox::Cancel);
         break;
     }
     if (cancel)
@@ -200,15 +202,20 @@ bool QtDialogs::PasswordQuery(const std::string& caption, const std::string& pro
 
 namespace {
 
-void Prepare(QFileDialog& d, const FileDialogRequest& request)
+// A save dialog shows the filter of the name it proposes.
+void Prepare(QFileDialog& d, const FileDialogRequest& request, bool save)
 {
     d.setWindowTitle(ToQ(request.title));
     const QString filters = ToQtFilter(request.filter);
     if (!filters.isEmpty()) {
         const QStringList list = filters.split(";;");
         d.setNameFilters(list);
-        if (request.filterIndex >= 1 && request.filterIndex <= list.size())
-            d.selectNameFilter(list[request.filterIndex - 1]);
+        // Selected from the dialog's own list: it collapses blanks in the
+        // descriptions, so the texts given no longer match.
+        const QStringList shown = d.nameFilters();
+        const int index = save ? InitialFilterIndex(request) : request.filterIndex;
+        if (index >= 1 && index <= shown.size())
+            d.selectNameFilter(shown[index - 1]);
     }
     if (!request.initialDir.empty())
         d.setDirectory(PathToQ(request.initialDir));
@@ -224,7 +231,7 @@ bool QtDialogs::OpenDialog(const FileDialogRequest& request, std::vector<std::st
 {
     Owned<QFileDialog> owned(Owner());
     QFileDialog& d = *owned;
-    Prepare(d, request);
+    Prepare(d, request, false);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (owned.Exec() != QDialog::Accepted)
@@ -239,7 +246,7 @@ bool QtDialogs::SaveDialog(const FileDialogRequest& request, std::string& file)
 {
     Owned<QFileDialog> owned(Owner());
     QFileDialog& d = *owned;
-    Prepare(d, request);
+    Prepare(d, request, true);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     if (!request.overwritePrompt)

@@ -2,6 +2,7 @@
 
 #include "frame/FrameTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 
 namespace {
@@ -85,6 +87,51 @@ TEST(QtDialogs, AWindowThatClosesUnderItsQuestionGetsTheCancelAnswer)
     hook.during = [window] { delete window; };
     EXPECT_EQ(dialogs.MessageBox("save?", "caption", kp::TButtons::YesNoCancel, kp::TIcon::Question), kp::mrCancel);
     QApplication::setActiveWindow(nullptr);
+}
+
+TEST(QtDialogs, QuestionsUseTheDesktopsButtons)
+{
+    ft::EnsureApplication();
+    kp::QtDialogs dialogs;
+    using SB = QMessageBox::StandardButton;
+    struct Row {
+        kp::TButtons buttons;
+        QMessageBox::StandardButtons shown;
+        SB click;
+        int answer;
+    } rows[] = {
+        {kp::TButtons::OK, QMessageBox::Ok, QMessageBox::Ok, kp::mrOk},
+        {kp::TButtons::OKCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, kp::mrOk},
+        {kp::TButtons::OKCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, kp::mrCancel},
+        {kp::TButtons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, kp::mrYes},
+        {kp::TButtons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, kp::mrNo},
+        {kp::TButtons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No,
+         kp::mrNo},
+        {kp::TButtons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel,
+         kp::mrCancel},
+    };
+    for (const Row& r : rows) {
+        QMessageBox::StandardButtons shown;
+        QStringList texts;
+        kp::QtDialogs::Run = [&](QDialog& d) {
+            auto& box = static_cast<QMessageBox&>(d);
+            shown = box.standardButtons();
+            for (QAbstractButton* b : box.buttons())
+                texts << b->text();
+            QAbstractButton* b = box.button(r.click);
+            if (!b)
+                return -1;
+            b->click();
+            return box.result();
+        };
+        EXPECT_EQ(dialogs.MessageBox("File exists, overwrite ?", "c", r.buttons, kp::TIcon::Question), r.answer)
+            << int(r.click);
+        EXPECT_EQ(shown, r.shown) << int(r.click);
+        EXPECT_EQ(texts.size(), std::popcount(static_cast<unsigned>(shown.toInt())));
+        for (const QString& t : texts)
+            EXPECT_FALSE(t.contains("Ja") || t.contains("Nein") || t.contains("Abbrechen")) << t.toStdString();
+    }
+    kp::QtDialogs::Run = nullptr;
 }
 
 } // namespace
