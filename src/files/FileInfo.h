@@ -250,6 +250,9 @@ public:
     void FitsToSbigInfo();
     void DeleteFitsItem(const std::string& key);
     bool GetIsFits() const { return IsFits != 0; }
+    // The header's world coordinates are another program's (ForeignWcsCards):
+    // their sky is read as the standard defines it, never by the drift model.
+    bool HasForeignWcs() const;
 
 private:
     // The FITS branches of ReadFileInfo and WriteFileInfo (FileInfoFits.cpp).

@@ -4,6 +4,7 @@
 #include "files/FileInfo.h"
 #include "files/FitsFileInfo.h"
 #include "files/FitsMapping.h"
+#include "files/FitsWcs.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
@@ -24,17 +25,6 @@ bool IsSbigCamera(const std::string& type)
 }
 
 bool LettersWanted(const std::string& kind) { return kind != "Standard" && kind != "SubArray"; }
-
-// The PC cards of a header are the exchange of the axes this program writes.
-bool OwnAxesMatrix(const kp::TStringList& kv)
-{
-    long double v[4];
-    const char* const keys[] = {"PC1_1", "PC1_2", "PC2_1", "PC2_2"};
-    for (int i = 0; i < 4; ++i)
-        if (!kp::TryStrToFloat(kp::Trim(kv.Values(keys[i])), v[i]))
-            return false;
-    return v[0] == 0 && v[1] == 1 && v[2] == 1 && v[3] == 0;
-}
 
 // A FITS real: the number routines' grammar, with a FITS 'D' exponent allowed.
 long double Real(const std::string& text)
@@ -199,16 +189,7 @@ void TFileInfo::SbigToFitsInfo()
     const bool computable = Wcs->DriftToWcs() == 0;
     // A plate solution of another program stays as it is; the matrix this
     // program writes is its own.
-    bool foreignWcs = false;
-    if (kept) {
-        const int c = kv.IndexOfName("CTYPE1");
-        foreignWcs = c >= 0 && kp::Trim(kv.ValueFromIndex(c)).rfind("RA---CAR", 0) != 0;
-        for (const char* m : {"CD1_1", "CD1_2", "CD2_1", "CD2_2"})
-            foreignWcs = foreignWcs || kv.IndexOfName(m) >= 0;
-        const bool anyPc = kv.IndexOfName("PC1_1") >= 0 || kv.IndexOfName("PC1_2") >= 0 ||
-                           kv.IndexOfName("PC2_1") >= 0 || kv.IndexOfName("PC2_2") >= 0;
-        foreignWcs = foreignWcs || (anyPc && !OwnAxesMatrix(kv));
-    }
+    const bool foreignWcs = kept && ForeignWcsCards(kv);
     const char* const wcsKeys[] = {"CTYPE1", "CTYPE2", "CRVAL1", "CRVAL2", "CRPIX1", "CRPIX2", "CDELT1",
                                    "CDELT2", "PC1_1",  "PC1_2",  "PC2_1",  "PC2_2",  "CROTA1", "CROTA2"};
     if (foreignWcs) {
@@ -368,6 +349,15 @@ void TFileInfo::FitsToSbigInfo()
         Wcs->PC1_2 = Wcs->PC2_1 = 1;
     }
     Wcs->WcsToDrift();
+    // The drift reading of another program's cards puts the centre elsewhere.
+    if (ForeignWcsCards(kv)) {
+        const TFitsWcs sky(FitsHeader->HeaderCards(), GetWidth(), GetHeight());
+        long double ra = 0, dec = 0;
+        if (sky.PixelToSky(GetWidth() * 0.5L, GetHeight() * 0.5L, ra, dec)) {
+            Wcs->RIGHTACE = ra;
+            Wcs->DECLINAT = dec;
+        }
+    }
     // The program's own keywords hold the drift values; the standard cards are
     // derived from them and only stand in where a keyword is missing or unset.
     const double ownRa = GetRightAscension();
@@ -396,6 +386,11 @@ void TFileInfo::FitsToSbigInfo()
     AddNewItems();
     HeaderSize = FitsHeader->GetHeaderSize();
     ImageBytes = GetImageSizeBytes();
+}
+
+bool TFileInfo::HasForeignWcs() const
+{
+    return IsFits != 0 && ForeignWcsCards(FitsHeader->KeyValues);
 }
 
 int TFileInfo::ReadFitsFileInfo(const std::string& fileName)
