@@ -253,6 +253,9 @@ public:
     // The header's world coordinates are another program's (ForeignWcsCards):
     // their sky is read as the standard defines it, never by the drift model.
     bool HasForeignWcs() const;
+    // The sky of pixel (x, y) by another program's world coordinates; false
+    // when the header has none that can be read.
+    bool ForeignSkyAt(long double x, long double y, long double& ra, long double& dec) const;
 
 private:
     // The FITS branches of ReadFileInfo and WriteFileInfo (FileInfoFits.cpp).

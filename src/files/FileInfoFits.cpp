@@ -192,9 +192,10 @@ void TFileInfo::SbigToFitsInfo()
     const bool foreignWcs = kept && ForeignWcsCards(kv);
     const char* const wcsKeys[] = {"CTYPE1", "CTYPE2", "CRVAL1", "CRVAL2", "CRPIX1", "CRPIX2", "CDELT1",
                                    "CDELT2", "PC1_1",  "PC1_2",  "PC2_1",  "PC2_2",  "CROTA1", "CROTA2"};
-    if (foreignWcs) {
-        // nothing
+    if (foreignWcs && !MirroredFlag) {
+        // kept as it is
     } else if (MirroredFlag || !computable) {
+        DropForeignWcs(kv);
         for (const char* k : wcsKeys)
             removeFirst(k);
         if (MirroredFlag)
@@ -350,13 +351,10 @@ void TFileInfo::FitsToSbigInfo()
     }
     Wcs->WcsToDrift();
     // The drift reading of another program's cards puts the centre elsewhere.
-    if (ForeignWcsCards(kv)) {
-        const TFitsWcs sky(FitsHeader->HeaderCards(), GetWidth(), GetHeight());
-        long double ra = 0, dec = 0;
-        if (sky.PixelToSky(GetWidth() * 0.5L, GetHeight() * 0.5L, ra, dec)) {
-            Wcs->RIGHTACE = ra;
-            Wcs->DECLINAT = dec;
-        }
+    long double centreRa = 0, centreDec = 0;
+    if (ForeignSkyAt(GetWidth() * 0.5L, GetHeight() * 0.5L, centreRa, centreDec)) {
+        Wcs->RIGHTACE = centreRa;
+        Wcs->DECLINAT = centreDec;
     }
     // The program's own keywords hold the drift values; the standard cards are
     // derived from them and only stand in where a keyword is missing or unset.
@@ -391,6 +389,13 @@ void TFileInfo::FitsToSbigInfo()
 bool TFileInfo::HasForeignWcs() const
 {
     return IsFits != 0 && ForeignWcsCards(FitsHeader->KeyValues);
+}
+
+bool TFileInfo::ForeignSkyAt(long double x, long double y, long double& ra, long double& dec) const
+{
+    if (!ForeignWcsCards(FitsHeader->KeyValues))
+        return false;
+    return TFitsWcs(FitsHeader->HeaderCards(), GetWidth(), GetHeight()).PixelToSky(x, y, ra, dec);
 }
 
 int TFileInfo::ReadFitsFileInfo(const std::string& fileName)

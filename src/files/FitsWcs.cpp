@@ -1,5 +1,6 @@
 #include "files/FitsWcs.h"
 
+#include "files/FitsMapping.h"
 #include "platform/NumText.h"
 
 #include <wcslib/wcs.h>
@@ -31,6 +32,57 @@ bool ForeignWcsCards(const kp::TStringList& kv)
     const bool anyPc = kv.IndexOfName("PC1_1") >= 0 || kv.IndexOfName("PC1_2") >= 0 || kv.IndexOfName("PC2_1") >= 0 ||
                        kv.IndexOfName("PC2_2") >= 0;
     return anyPc && !OwnAxesMatrix(kv);
+}
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+void ShiftForeignWcs(kp::TStringList& kv, long double left, long double top)
+{
+    if (!ForeignWcsCards(kv))
+        return;
+    // The alternate descriptions (CRPIX1A..) move with the primary one.
+    for (int axis = 1; axis <= 2; ++axis) {
+        const std::string key = "CRPIX" + std::to_string(axis);
+        const long double by = axis == 1 ? left : top;
+        bool primary = false;
+        for (int i = 0; i < kv.Count(); ++i) {
+            const std::string name = kv.Names(i);
+            if (!StartsWith(name, key.c_str()) || name.size() > key.size() + 1)
+                continue;
+            long double v = 0;
+            if (!kp::TryStrToFloat(kp::Trim(kv.ValueFromIndex(i)), v))
+                continue;
+            kv[i] = name + "=" + FloatToFitsString(v - by);
+            primary = primary || name == key;
+        }
+        // A missing reference pixel is 0.
+        if (!primary && by != 0)
+            kv.SetValue(key, FloatToFitsString(-by));
+    }
+}
+
+void DropForeignWcs(kp::TStringList& kv)
+{
+    if (!ForeignWcsCards(kv))
+        return;
+    const char* const prefixes[] = {"CTYPE",   "CRVAL",   "CRPIX", "CDELT", "CUNIT", "CROTA", "CD1_",    "CD2_",
+                                    "PC1_",    "PC2_",    "PV1_",  "PV2_",  "PS1_",  "PS2_",  "LONPOLE", "LATPOLE",
+                                    "WCSAXES", "WCSNAME", "A_",    "B_",    "AP_",   "BP_"};
+    for (int i = kv.Count() - 1; i >= 0; --i) {
+        const std::string name = kv.Names(i);
+        for (const char* p : prefixes)
+            if (StartsWith(name, p)) {
+                kv.Delete(i);
+                break;
+            }
+    }
 }
 
 void TFitsWcs::Free::operator()(wcsprm* p) const

@@ -19,6 +19,13 @@ bool OwnAxesMatrix(const kp::TStringList& keyValues);
 // the plate carree, or a PC matrix other than the program's own.
 bool ForeignWcsCards(const kp::TStringList& keyValues);
 
+// Another program's reference pixels follow a part that starts at column
+// left and line top of the image.
+void ShiftForeignWcs(kp::TStringList& keyValues, long double left, long double top);
+// Removes another program's world coordinates from pixels they no longer
+// describe (reversed or resampled).
+void DropForeignWcs(kp::TStringList& keyValues);
+
 class TFitsWcs {
 public:
     // Reads the primary world coordinates of whole 80-byte header cards.

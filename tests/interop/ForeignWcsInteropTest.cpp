@@ -5,6 +5,8 @@
 // header's centre astropy's centre. Coordinates the program cannot use give no
 // sky position and a message saying why.
 #include "astrometry/OneStar.h"
+#include "files/BildN.h"
+#include "files/BildNFixtures.h"
 #include "files/FileInfo.h"
 #include "files/FitsWcs.h"
 #include "frame/CursorLogic.h"
@@ -159,6 +161,71 @@ TEST(ForeignWcs, CoordinatesOfAnotherFrameGiveNoPositionAndSayWhy)
     EXPECT_EQ(w.Label16->text().trimmed(), "");
     long double x = 0, y = 0;
     EXPECT_EQ(w.OneStar->SkyToPixel(x, y, 150, 20), -1);
+}
+
+// For each "part left top" argument: the largest distance in arc seconds
+// between astropy's sky of a part's pixels and of the same pixels of the
+// source; "none" for a part without celestial coordinates.
+const char* const PartSky = R"PY(
+import sys, warnings
+import numpy as np
+from astropy.io import fits
+from astropy.wcs import WCS
+warnings.simplefilter('ignore')
+source = WCS(fits.getheader(sys.argv[1]))
+for arg in sys.argv[2:]:
+    path, left, top = arg.split(',')
+    h = fits.getheader(path)
+    w = WCS(h)
+    if not w.has_celestial:
+        print('none')
+        continue
+    px = np.array([[x, y] for x in (0, h['NAXIS1'] - 1) for y in (0, h['NAXIS2'] - 1)], dtype=float)
+    a = w.all_pix2world(px, 0)
+    b = source.all_pix2world(px + [float(left), float(top)], 0)
+    dra = ((a[:, 0] - b[:, 0] + 180) % 360 - 180) * np.cos(np.radians(b[:, 1]))
+    print(float(np.max(np.hypot(dra, a[:, 1] - b[:, 1]))) * 3600)
+)PY";
+
+// Parts keep the sky of their pixels; reversed and enlarged copies carry no
+// solution that no longer fits them. The window model of a part is astropy's.
+TEST(ForeignWcs, DerivedFilesKeepTheSkyOfTheirPixelsOrCarryNone)
+{
+    kt::TempDir dir;
+    WriteFiles(dir);
+    kp::ScopedScriptedDialogs dialogs;
+    TBildN image;
+    fixture::Open(image, dir.file("turned.fits"));
+    ASSERT_EQ(image.WritePartOfImageRect(TRect(300, 250, 1700, 1400), dir.file("rect.fits")), 0);
+    ASSERT_EQ(image.WritePartOfImage(600, 500, dir.file("rows.fits")), 0);
+    ASSERT_EQ(image.Enlarge3times(dir.file("big.fits")), 0);
+    image.MirroredFlag = 1;
+    ASSERT_EQ(image.WritePartOfImageRect(TRect(300, 250, 1700, 1400), dir.file("mirrored.fits")), 0);
+
+    const std::string out = kt::RunPython(PartSky, {dir.file("turned.fits"), dir.file("rect.fits") + ",300,250",
+                                                    dir.file("rows.fits") + ",0,600", dir.file("big.fits") + ",0,0",
+                                                    dir.file("mirrored.fits") + ",300,250"});
+    std::istringstream lines(out);
+    std::string rect, rows, big, mirrored;
+    lines >> rect >> rows >> big >> mirrored;
+    EXPECT_LT(std::stod(rect), 0.01) << out;
+    EXPECT_LT(std::stod(rows), 0.01) << out;
+    EXPECT_EQ(big, "none");
+    EXPECT_EQ(mirrored, "none");
+
+    // The part's centre in its header and its window model are the source's.
+    TFileInfo part;
+    ASSERT_EQ(part.ReadFileInfo(dir.file("rect.fits")), 0);
+    TOneStar star;
+    InitOneStarFromHeader(star, part);
+    long double ra = 0, dec = 0, sra = 0, sdec = 0;
+    ASSERT_EQ(star.PixelToSky(100, 200, ra, dec), 1);
+    ASSERT_TRUE(image.FileInfo.ForeignSkyAt(400, 450, sra, sdec));
+    EXPECT_NEAR(static_cast<double>(ra), static_cast<double>(sra), 1e-7);
+    EXPECT_NEAR(static_cast<double>(dec), static_cast<double>(sdec), 1e-7);
+    ASSERT_TRUE(image.FileInfo.ForeignSkyAt(1000, 825, sra, sdec));
+    EXPECT_NEAR(part.GetRightAscension(), static_cast<double>(sra), 1e-7);
+    EXPECT_NEAR(part.GetDeclination(), static_cast<double>(sdec), 1e-7);
 }
 
 } // namespace
