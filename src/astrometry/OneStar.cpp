@@ -208,7 +208,7 @@ void InitOneStarFromHeader(TOneStar& star, const TFileInfo& info)
         star.PixelHeight = info.GetYPixelSize();
         star.Width = info.GetWidth();
         star.Height = info.GetHeight();
-        auto sky = std::make_shared<const TFitsWcs>(info.FitsHeader->HeaderCards(), info.GetWidth(), info.GetHeight());
+        auto sky = std::make_shared<const TFitsWcs>(info.FitsHeader->KeyValues, info.GetWidth(), info.GetHeight());
         if (!sky->Valid()) {
             kp::ShowMessage(NoSkyPositionText(sky->Error));
             return;

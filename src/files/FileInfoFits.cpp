@@ -187,8 +187,9 @@ void TFileInfo::SbigToFitsInfo()
     Wcs->SetCameraValues(GetXPixelSize(), GetYPixelSize(), GetFocalLength(), GetHeight(), GetWidth());
     Wcs->SetDriftValues(GetShiftime(), ra, dec);
     const bool computable = Wcs->DriftToWcs() == 0;
-    // A plate solution of another program stays as it is; the matrix this
-    // program writes is its own.
+    // A plate solution of another program stays as it is, but not on reversed
+    // pixels, which it no longer describes; the matrix this program writes is
+    // its own.
     const bool foreignWcs = kept && ForeignWcsCards(kv);
     const char* const wcsKeys[] = {"CTYPE1", "CTYPE2", "CRVAL1", "CRVAL2", "CRPIX1", "CRPIX2", "CDELT1",
                                    "CDELT2", "PC1_1",  "PC1_2",  "PC2_1",  "PC2_2",  "CROTA1", "CROTA2"};
@@ -395,7 +396,7 @@ bool TFileInfo::ForeignSkyAt(long double x, long double y, long double& ra, long
 {
     if (!ForeignWcsCards(FitsHeader->KeyValues))
         return false;
-    return TFitsWcs(FitsHeader->HeaderCards(), GetWidth(), GetHeight()).PixelToSky(x, y, ra, dec);
+    return TFitsWcs(FitsHeader->KeyValues, GetWidth(), GetHeight()).PixelToSky(x, y, ra, dec);
 }
 
 int TFileInfo::ReadFitsFileInfo(const std::string& fileName)

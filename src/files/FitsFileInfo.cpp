@@ -673,12 +673,6 @@ size_t BlocksFor(size_t bodyBytes) { return (bodyBytes + 80 + TFitsFileInfo::Blo
 
 } // namespace
 
-std::string TFitsFileInfo::HeaderCards() const
-{
-    std::string replaced;
-    return BuildHeader(replaced);
-}
-
 int TFitsFileInfo::RequiredHeaderSize() const
 {
     std::string replaced;

@@ -52,8 +52,6 @@ public:
     // 0, or -1 on failure (nothing written).
     int SaveFileInfo(const std::string& fileName, int64_t dataOffset = -1);
     void SetDefaultComments();
-    // The cards the lists would be written as, END left out.
-    std::string HeaderCards() const;
 
     // Pixel rows, in place; lengthBytes / 2 words are converted, an odd last
     // byte stays. FITS form: big-endian, value - BZERO; host form: unsigned

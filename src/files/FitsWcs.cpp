@@ -8,8 +8,10 @@
 #include <wcslib/wcshdr.h>
 #include <wcslib/wcsmath.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 bool OwnAxesMatrix(const kp::TStringList& kv)
 {
@@ -93,13 +95,89 @@ void TFitsWcs::Free::operator()(wcsprm* p) const
 
 namespace {
 
-bool HasCard(const std::string& cards, const char* key)
+bool Digits(const std::string& s, size_t from, size_t to)
 {
-    const size_t n = std::strlen(key);
-    for (size_t at = 0; at + 80 <= cards.size(); at += 80)
-        if (cards.compare(at, n, key) == 0 && (n == 8 || cards[at + n] == ' '))
+    if (from >= to || to > s.size())
+        return false;
+    for (size_t i = from; i < to; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+// The numeric keywords of a celestial description of two axes, its
+// projection parameters and polynomial distortion included.
+bool NumericKey(const std::string& k)
+{
+    static const char* const fixed[] = {"CRVAL1",  "CRVAL2",  "CRPIX1",   "CRPIX2",  "CDELT1",  "CDELT2", "CROTA1",
+                                        "CROTA2",  "PC1_1",   "PC1_2",    "PC2_1",   "PC2_2",   "CD1_1",  "CD1_2",
+                                        "CD2_1",   "CD2_2",   "LONPOLE",  "LATPOLE", "EQUINOX", "EPOCH",  "WCSAXES",
+                                        "A_ORDER", "B_ORDER", "AP_ORDER", "BP_ORDER"};
+    for (const char* f : fixed)
+        if (k == f)
             return true;
+    if (StartsWith(k, "PV1_") || StartsWith(k, "PV2_"))
+        return k.size() <= 6 && Digits(k, 4, k.size());
+    for (const char* d : {"AP_", "BP_", "A_", "B_"})
+        if (StartsWith(k, d)) {
+            const size_t at = std::strlen(d), bar = k.find('_', at);
+            return bar != std::string::npos && Digits(k, at, bar) && Digits(k, bar + 1, k.size());
+        }
     return false;
+}
+
+bool TextKey(const std::string& k)
+{
+    return k == "CTYPE1" || k == "CTYPE2" || k == "CUNIT1" || k == "CUNIT2" || k == "RADESYS" || k == "RADECSYS";
+}
+
+// The world-coordinate cards of a header, written anew from the values read:
+// wcslib's header parser is not safe against malformed cards (it overruns a
+// buffer on an unclosed string), so it sees only cards of known form.
+std::string WcsCards(const kp::TStringList& kv)
+{
+    std::string out;
+    std::vector<std::string> seen;
+    for (int i = 0; i < kv.Count(); ++i) {
+        const std::string key = kv.Names(i);
+        const bool numeric = NumericKey(key);
+        if (key.size() > 8 || (!numeric && !TextKey(key)))
+            continue;
+        bool first = true;
+        for (const std::string& s : seen)
+            first = first && s != key;
+        if (!first)
+            continue;
+        seen.push_back(key);
+        std::string value = kp::Trim(kv.ValueFromIndex(i));
+        if (numeric) {
+            const size_t d = value.find_first_of("Dd");
+            if (d != std::string::npos && d > 0)
+                value[d] = 'E';
+            long double v = 0;
+            if (!kp::TryStrToFloat(value, v) || !std::isfinite(static_cast<double>(v)))
+                continue;
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v));
+            value.assign(buf, r.ptr);
+        } else {
+            if (value.size() > 60)
+                continue;
+            std::string quoted = "'";
+            bool printable = true;
+            for (char c : value) {
+                printable = printable && c >= 0x20 && c <= 0x7E;
+                quoted += c == '\'' ? std::string("''") : std::string(1, c);
+            }
+            if (!printable)
+                continue;
+            value = quoted + "'";
+        }
+        std::string card = key + std::string(8 - key.size(), ' ') + "= " + value;
+        card.resize(80, ' ');
+        out += card;
+    }
+    return out;
 }
 
 // The program works in RA and Dec of J2000; any other frame would need a
@@ -114,11 +192,22 @@ bool J2000(const wcsprm& w)
     return sys == "ICRS" || (sys == "FK5" && (noEquinox || w.equinox == 2000));
 }
 
+bool Invertible(const wcsprm& w)
+{
+    // wcslib prefers PC cards to CD cards; CROTA gives a rotation.
+    const bool cd = (w.altlin & 2) && !(w.altlin & 1);
+    const double* m = cd ? w.cd : w.pc;
+    double det = m[0] * m[3] - m[1] * m[2];
+    if (!cd)
+        det *= w.cdelt[0] * w.cdelt[1];
+    return std::isfinite(det) && det != 0;
+}
+
 } // namespace
 
-TFitsWcs::TFitsWcs(const std::string& cards, int width, int height)
+TFitsWcs::TFitsWcs(const kp::TStringList& keyValues, int width, int height)
 {
-    std::string text = cards.substr(0, cards.size() / 80 * 80);
+    std::string text = WcsCards(keyValues);
     int rejected = 0, count = 0;
     wcsprm* all = nullptr;
     const int read = wcspih(text.data(), static_cast<int>(text.size() / 80), WCSHDR_all, 0, &rejected, &count, &all);
@@ -129,7 +218,8 @@ TFitsWcs::TFitsWcs(const std::string& cards, int width, int height)
                 primary = &all[i];
     if (primary == nullptr || primary->naxis != 2) {
         Error = "no world coordinates of two axes";
-        wcsvfree(&count, &all);
+        if (all != nullptr)
+            wcsvfree(&count, &all);
         return;
     }
     wcs_.reset(new wcsprm);
@@ -144,6 +234,12 @@ TFitsWcs::TFitsWcs(const std::string& cards, int width, int height)
     // The translations of non-standard cards that readers of the field make.
     const int naxis[2] = {width, height};
     int fixes[NWCSFIX];
+    // wcslib refuses a singular matrix only after taking memory it keeps.
+    if (!Invertible(*wcs_)) {
+        Error = "a singular matrix";
+        wcs_.reset();
+        return;
+    }
     wcsfix(0, naxis, wcs_.get(), fixes);
     const int set = wcsset(wcs_.get());
     if (set != 0)
@@ -154,7 +250,7 @@ TFitsWcs::TFitsWcs(const std::string& cards, int width, int height)
     else if (!J2000(*wcs_))
         Error = "not of the equinox J2000";
     // Without its scale wcslib takes one degree per pixel.
-    else if (!(wcs_->altlin & 2) && !(HasCard(text, "CDELT1") && HasCard(text, "CDELT2")))
+    else if (!(wcs_->altlin & 2) && (keyValues.IndexOfName("CDELT1") < 0 || keyValues.IndexOfName("CDELT2") < 0))
         Error = "no pixel scale";
     if (!Error.empty())
         wcs_.reset();

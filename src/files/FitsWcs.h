@@ -28,8 +28,8 @@ void DropForeignWcs(kp::TStringList& keyValues);
 
 class TFitsWcs {
 public:
-    // Reads the primary world coordinates of whole 80-byte header cards.
-    TFitsWcs(const std::string& cards, int width, int height);
+    // Reads the primary world coordinates of a header's KEY=value lines.
+    TFitsWcs(const kp::TStringList& keyValues, int width, int height);
     ~TFitsWcs();
     TFitsWcs(const TFitsWcs&) = delete;
     TFitsWcs& operator=(const TFitsWcs&) = delete;
