@@ -231,15 +231,15 @@ TFitsWcs::TFitsWcs(const kp::TStringList& keyValues, int width, int height)
         wcs_.reset();
         return;
     }
-    // The translations of non-standard cards that readers of the field make.
-    const int naxis[2] = {width, height};
-    int fixes[NWCSFIX];
     // wcslib refuses a singular matrix only after taking memory it keeps.
     if (!Invertible(*wcs_)) {
         Error = "a singular matrix";
         wcs_.reset();
         return;
     }
+    // The translations of non-standard cards that readers of the field make.
+    const int naxis[2] = {width, height};
+    int fixes[NWCSFIX];
     wcsfix(0, naxis, wcs_.get(), fixes);
     const int set = wcsset(wcs_.get());
     if (set != 0)

@@ -1,9 +1,9 @@
 // Images of another program, written by astropy with the world coordinates
-// of a plate solution (gnomonic, north up or turned, a CD matrix): the image
-// window's sky read-out at the corners and the centre must be astropy's
-// within 1", its catalogue predictions (sky to pixel) astropy's pixel, and the
-// header's centre astropy's centre. Coordinates the program cannot use give no
-// sky position and a message saying why.
+// of a plate solution (gnomonic, north up or turned, a CD matrix, polynomial
+// distortion): the image window's sky read-out at the corners and the centre
+// must be astropy's within 1", its catalogue predictions (sky to pixel)
+// astropy's pixel, and the header's centre astropy's centre. Coordinates the
+// program cannot use give no sky position and a message saying why.
 #include "astrometry/OneStar.h"
 #include "files/BildN.h"
 #include "files/BildNFixtures.h"
@@ -63,6 +63,9 @@ files = {
                       ('PC2_1', pc[1][0]), ('PC2_2', pc[1][1])]),
     'cd': header(('RA---TAN', 'DEC--TAN'), (359.95, -62.5), (1300.0, 200.0),
                  [('CD1_1', cd[0][0]), ('CD1_2', cd[0][1]), ('CD2_1', cd[1][0]), ('CD2_2', cd[1][1])]),
+    'sip': header(('RA---TAN-SIP', 'DEC--TAN-SIP'), (150.355, 20.167), (1000.5, 750.5),
+                  [('CD1_1', -s), ('CD1_2', 0.0), ('CD2_1', 0.0), ('CD2_2', s), ('A_ORDER', 2), ('B_ORDER', 2),
+                   ('A_2_0', 2e-5), ('A_0_2', -1e-5), ('B_1_1', 1.5e-5), ('B_2_0', 4e-6)]),
     'galactic': header(('GLON-TAN', 'GLAT-TAN'), (210.0, 50.0), (1000.5, 750.5),
                        [('CDELT1', -s), ('CDELT2', s)]),
 }
@@ -114,7 +117,7 @@ TEST(ForeignWcs, ReadOutAndPredictionsAreAstropys)
 {
     kt::TempDir dir;
     const auto probes = WriteFiles(dir);
-    ASSERT_EQ(probes.size(), 3u);
+    ASSERT_EQ(probes.size(), 4u);
     const double arcsec = 1.0 / 3600;
     for (const auto& [name, points] : probes) {
         ft::FrameFixture f;
