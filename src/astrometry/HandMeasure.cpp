@@ -155,8 +155,8 @@ std::string MidExposureReport(const TFileInfo& info, const TOneStar& model, int 
     long double day = 0;
     info.GetMidExposureDateOfLine(year, month, day, line);
     t += ExposureLines(info, year, month, day, "\n");
-    // Without a model there is no drift to time by right ascension.
-    if (model.RefValid == 0)
+    // Without a drift model there is no drift to time by right ascension.
+    if (model.RefValid == 0 || model.Standard)
         return t;
     const long double s = SecondsFromRA(model, line, column);
     date = info.GetDate();

@@ -2,6 +2,7 @@
 
 #include "astrometry/StandardCoordinates.h"
 #include "files/FileInfo.h"
+#include "files/FitsWcs.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
@@ -101,6 +102,8 @@ int TOneStar::PixelToSky(long double x, long double y, long double& ra, long dou
         return -1;
     if (PlateMode == 1)
         return PlatePixelToSky(x, y, ra, dec);
+    if (Standard)
+        return Standard->PixelToSky(x, y, ra, dec) ? 1 : -1;
     const long double raSeconds = (y - RefY) * SecondsPerLine * SiderealRatio + RefRaSeconds;
     const long double r = raSeconds / 86400.0L * 360.0L;
     const long double de = RefDec + Deg(std::atan(std::tan(Rad(PixelScale)) * (RefX - x)));
@@ -117,6 +120,8 @@ int TOneStar::SkyToPixel(long double& x, long double& y, long double ra, long do
         return -1;
     if (PlateMode == 1)
         return PlateSkyToPixel(x, y, ra, dec);
+    if (Standard)
+        return Standard->SkyToPixel(x, y, ra, dec) ? 1 : -1;
     // No line rate (an image that is no drift scan) or no pixel scale: every
     // line or column has the same position, so no pixel can be named.
     const long double secondsPerLine = SecondsPerLine * SiderealRatio;
@@ -197,6 +202,22 @@ int TOneStar::PlateSkyToPixel(long double& x, long double& y, long double ra, lo
 void InitOneStarFromHeader(TOneStar& star, const TFileInfo& info)
 {
     star.Init();
+    if (info.HasForeignWcs()) {
+        // The focal length question serves the drift model only.
+        star.PixelWidth = info.GetXPixelSize();
+        star.PixelHeight = info.GetYPixelSize();
+        star.Width = info.GetWidth();
+        star.Height = info.GetHeight();
+        auto sky = std::make_shared<const TFitsWcs>(info.FitsHeader->KeyValues, info.GetWidth(), info.GetHeight());
+        if (!sky->Valid()) {
+            kp::ShowMessage(NoSkyPositionText(sky->Error));
+            return;
+        }
+        star.Standard = std::move(sky);
+        star.RefValid = 1;
+        star.UpdateCorners();
+        return;
+    }
     star.SetCameraValues(info.GetSecondsPerLine(), info.GetFocalLength(), info.GetXPixelSize(), info.GetYPixelSize(),
                          info.GetWidth(), info.GetHeight());
     const double ra = info.GetRightAscension();

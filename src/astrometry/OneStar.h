@@ -14,13 +14,19 @@
 //    six linear plate constants, then the standard coordinates about
 //    (RA0, Dec0), drift-scan or gnomonic after DriftAxes.
 //
+// A header whose world coordinates are another program's (another projection
+// or matrix) is read by its own reader, Standard, which stands for the
+// one-star model until a plate solution is set.
+//
 // Conversions answer 1, or -1 with the outputs untouched when there is no
 // model (RefValid 0) or the model cannot give a finite answer (a zero line
 // rate, pixel scale or pixel size, a singular plate, a point the projection
 // does not reach).
 #pragma once
+#include <memory>
 
 class TFileInfo;
+class TFitsWcs;
 
 class TOneStar {
 public:
@@ -45,6 +51,7 @@ public:
     long double RA0 = 0, Dec0 = 0;                        // tangent point, degrees
     int DriftAxes = 1; // 1: drift-scan axes and projection; 0: ordinary axes, gnomonic
     int PlateMode = 0; // 0: one-star drift model; 1: plate model
+    std::shared_ptr<const TFitsWcs> Standard; // the header's own world coordinates, when not the drift form
 
     void Init();
     // Focal length in inches; when it gives 0.1 mm or less the user is asked for
@@ -73,4 +80,6 @@ public:
 // What a new image window does with its model: Init, the camera values of the
 // header and, when the header knows its centre position (RA and Dec below
 // 600), that centre as the reference star at (width * 0.5, height * 0.5).
+// A header with another program's world coordinates gets them as Standard
+// instead, or, where they cannot be read, no model and a message saying why.
 void InitOneStarFromHeader(TOneStar& star, const TFileInfo& info);

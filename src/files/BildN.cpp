@@ -2,6 +2,7 @@
 
 #include "files/DerivedFile.h"
 #include "files/FitsFileInfo.h"
+#include "files/FitsWcs.h"
 #include "files/PixelKernels.h"
 #include "files/RowPipeline.h"
 #include "platform/Dialogs.h"
@@ -1029,6 +1030,7 @@ int TBildN::Enlarge3times(const std::string& FileName)
         TFileInfo big(FileInfo);
         big.SetFileName(FileName);
         FileInfo.CopyPartFileInfo(0, H, &big);
+        DropForeignWcs(big.FitsHeader->KeyValues);
         big.SetHeight(3 * H);
         big.SetWidth(3 * W);
         big.SetSecondsPerLine(FileInfo.GetSecondsPerLine() * (1.0 / 3.0));

@@ -250,6 +250,12 @@ public:
     void FitsToSbigInfo();
     void DeleteFitsItem(const std::string& key);
     bool GetIsFits() const { return IsFits != 0; }
+    // The header's world coordinates are another program's (ForeignWcsCards):
+    // their sky is read as the standard defines it, never by the drift model.
+    bool HasForeignWcs() const;
+    // The sky of pixel (x, y) by another program's world coordinates; false
+    // when the header has none that can be read.
+    bool ForeignSkyAt(long double x, long double y, long double& ra, long double& dec) const;
 
 private:
     // The FITS branches of ReadFileInfo and WriteFileInfo (FileInfoFits.cpp).

@@ -4,6 +4,7 @@
 #include "files/FileInfo.h"
 #include "files/FitsFileInfo.h"
 #include "files/FitsMapping.h"
+#include "files/FitsWcs.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
@@ -24,17 +25,6 @@ bool IsSbigCamera(const std::string& type)
 }
 
 bool LettersWanted(const std::string& kind) { return kind != "Standard" && kind != "SubArray"; }
-
-// The PC cards of a header are the exchange of the axes this program writes.
-bool OwnAxesMatrix(const kp::TStringList& kv)
-{
-    long double v[4];
-    const char* const keys[] = {"PC1_1", "PC1_2", "PC2_1", "PC2_2"};
-    for (int i = 0; i < 4; ++i)
-        if (!kp::TryStrToFloat(kp::Trim(kv.Values(keys[i])), v[i]))
-            return false;
-    return v[0] == 0 && v[1] == 1 && v[2] == 1 && v[3] == 0;
-}
 
 // A FITS real: the number routines' grammar, with a FITS 'D' exponent allowed.
 long double Real(const std::string& text)
@@ -197,23 +187,16 @@ void TFileInfo::SbigToFitsInfo()
     Wcs->SetCameraValues(GetXPixelSize(), GetYPixelSize(), GetFocalLength(), GetHeight(), GetWidth());
     Wcs->SetDriftValues(GetShiftime(), ra, dec);
     const bool computable = Wcs->DriftToWcs() == 0;
-    // A plate solution of another program stays as it is; the matrix this
-    // program writes is its own.
-    bool foreignWcs = false;
-    if (kept) {
-        const int c = kv.IndexOfName("CTYPE1");
-        foreignWcs = c >= 0 && kp::Trim(kv.ValueFromIndex(c)).rfind("RA---CAR", 0) != 0;
-        for (const char* m : {"CD1_1", "CD1_2", "CD2_1", "CD2_2"})
-            foreignWcs = foreignWcs || kv.IndexOfName(m) >= 0;
-        const bool anyPc = kv.IndexOfName("PC1_1") >= 0 || kv.IndexOfName("PC1_2") >= 0 ||
-                           kv.IndexOfName("PC2_1") >= 0 || kv.IndexOfName("PC2_2") >= 0;
-        foreignWcs = foreignWcs || (anyPc && !OwnAxesMatrix(kv));
-    }
+    // A plate solution of another program stays as it is, but not on reversed
+    // pixels, which it no longer describes; the matrix this program writes is
+    // its own.
+    const bool foreignWcs = kept && ForeignWcsCards(kv);
     const char* const wcsKeys[] = {"CTYPE1", "CTYPE2", "CRVAL1", "CRVAL2", "CRPIX1", "CRPIX2", "CDELT1",
                                    "CDELT2", "PC1_1",  "PC1_2",  "PC2_1",  "PC2_2",  "CROTA1", "CROTA2"};
-    if (foreignWcs) {
-        // nothing
+    if (foreignWcs && !MirroredFlag) {
+        // kept as it is
     } else if (MirroredFlag || !computable) {
+        DropForeignWcs(kv);
         for (const char* k : wcsKeys)
             removeFirst(k);
         if (MirroredFlag)
@@ -368,6 +351,12 @@ void TFileInfo::FitsToSbigInfo()
         Wcs->PC1_2 = Wcs->PC2_1 = 1;
     }
     Wcs->WcsToDrift();
+    // The drift reading of another program's cards puts the centre elsewhere.
+    long double centreRa = 0, centreDec = 0;
+    if (ForeignSkyAt(GetWidth() * 0.5L, GetHeight() * 0.5L, centreRa, centreDec)) {
+        Wcs->RIGHTACE = centreRa;
+        Wcs->DECLINAT = centreDec;
+    }
     // The program's own keywords hold the drift values; the standard cards are
     // derived from them and only stand in where a keyword is missing or unset.
     const double ownRa = GetRightAscension();
@@ -396,6 +385,18 @@ void TFileInfo::FitsToSbigInfo()
     AddNewItems();
     HeaderSize = FitsHeader->GetHeaderSize();
     ImageBytes = GetImageSizeBytes();
+}
+
+bool TFileInfo::HasForeignWcs() const
+{
+    return IsFits != 0 && ForeignWcsCards(FitsHeader->KeyValues);
+}
+
+bool TFileInfo::ForeignSkyAt(long double x, long double y, long double& ra, long double& dec) const
+{
+    if (!ForeignWcsCards(FitsHeader->KeyValues))
+        return false;
+    return TFitsWcs(FitsHeader->KeyValues, GetWidth(), GetHeight()).PixelToSky(x, y, ra, dec);
 }
 
 int TFileInfo::ReadFitsFileInfo(const std::string& fileName)

@@ -7,6 +7,7 @@
 // centre declination to column Width / 2 (neither rounded).
 #include "files/FileInfo.h"
 
+#include "files/FitsWcs.h"
 #include "platform/Dialogs.h"
 
 #include <cmath>
@@ -22,6 +23,19 @@ constexpr long double NoDrift = 1e-8L;
 } // namespace
 
 namespace {
+
+// A part of w x h pixels from column left, line top, of an image with another
+// program's world coordinates: they move with it, and its centre is theirs.
+void ForeignPart(const TFileInfo& image, int left, int top, int w, int h, TFileInfo& part)
+{
+    long double ra = 0, dec = 0;
+    const bool known = image.ForeignSkyAt(left + w * 0.5L, top + h * 0.5L, ra, dec);
+    ShiftForeignWcs(part.FitsHeader->KeyValues, left, top);
+    if (known) {
+        part.SetRightAscension(static_cast<double>(ra));
+        part.SetDeclination(static_cast<double>(dec));
+    }
+}
 
 // Exposure E in seconds: the value derived when the header was read, else the
 // item; an unset (negative) exposure counts as none.
@@ -161,6 +175,7 @@ void TFileInfo::CopyPartFileInfo(int begin, int ende, TFileInfo* dest) const
     dest->SetRampStart(RampWithin(rampStart - begin));
     dest->SetRampEnd(RampWithin(rampEnd - (height - ende)));
     dest->SetRightAscension(static_cast<double>(GetRaAtLine(begin + (ende - begin) / 2)));
+    ForeignPart(*this, 0, begin, GetWidth(), ende - begin, *dest);
 }
 
 void TFileInfo::CopyRectFileInfo(int left, int top, int right, int bottom, TFileInfo* dest) const
@@ -192,6 +207,7 @@ void TFileInfo::CopyRectFileInfo(int left, int top, int right, int bottom, TFile
     dest->SetWidth(w);
     dest->SetRightAscension(static_cast<double>(GetRaAtLine(top + h / 2)));
     dest->SetDeclination(static_cast<double>(GetDecAtColumn(left + w / 2)));
+    ForeignPart(*this, left, top, w, h, *dest);
     dest->SetRampStart(RampWithin(rampStart - top));
     dest->SetRampEnd(RampWithin(rampEnd - (height - bottom)));
 }

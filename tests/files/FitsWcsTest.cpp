@@ -1,0 +1,66 @@
+// What makes another program's world coordinates unusable for the program's
+// sky positions; the positions themselves are checked against astropy in the
+// interop tests.
+#include "files/FitsWcs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+kp::TStringList Lines(const std::vector<std::string>& lines)
+{
+    kp::TStringList kv;
+    for (const std::string& l : lines)
+        kv.Add(l);
+    return kv;
+}
+
+TEST(FitsWcs, CoordinatesThatGiveNoSkyPositionSayWhy)
+{
+    const std::vector<std::string> tangent = {"CTYPE1=RA---TAN", "CTYPE2=DEC--TAN", "CRVAL1=150.0",
+                                              "CRVAL2=20.0",     "CRPIX1=10.0",     "CRPIX2=1.0D1"};
+    const std::vector<std::string> scale = {"CDELT1=-0.0003", "CDELT2=0.0003"};
+    struct Row {
+        const char* name;
+        std::vector<std::string> extra;
+        bool withScale;
+        std::string error;
+    } rows[] = {
+        {"ICRS by default", {}, true, ""},
+        {"FK5 J2000", {"EQUINOX=2000.0"}, true, ""},
+        {"CD matrix", {"CD1_1=-0.0003", "CD2_2=0.0003"}, false, ""},
+        // Only the first of a repeated card counts, as everywhere in the header.
+        {"repeated card", {"CTYPE1=GLON-TAN"}, true, ""},
+        {"no scale", {}, false, "no pixel scale"},
+        {"singular", {"PC1_1=1.0", "PC1_2=1.0", "PC2_1=1.0", "PC2_2=1.0"}, true, "a singular matrix"},
+        {"B1950", {"EQUINOX=1950.0"}, true, "not of the equinox J2000"},
+        {"FK4 named", {"RADESYS=FK4"}, true, "not of the equinox J2000"},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> lines = tangent;
+        if (r.withScale)
+            lines.insert(lines.end(), scale.begin(), scale.end());
+        lines.insert(lines.end(), r.extra.begin(), r.extra.end());
+        const TFitsWcs wcs(Lines(lines), 20, 20);
+        EXPECT_EQ(wcs.Error, r.error) << r.name;
+        long double ra = -1, dec = -1;
+        EXPECT_EQ(wcs.PixelToSky(9, 9, ra, dec), r.error.empty()) << r.name;
+        if (r.error.empty()) {
+            EXPECT_NEAR(static_cast<double>(ra), 150, 1e-9) << r.name; // CRPIX counts from 1
+            EXPECT_NEAR(static_cast<double>(dec), 20, 1e-9) << r.name;
+        }
+    }
+    EXPECT_EQ(TFitsWcs(Lines({"CTYPE1=X", "CTYPE2=Y", "CDELT1=1.0", "CDELT2=1.0"}), 20, 20).Error,
+              "no right ascension and declination");
+    EXPECT_EQ(TFitsWcs(Lines({}), 20, 20).Error, "no world coordinates of two axes");
+    // A string card left open by its writer reaches the reader closed.
+    EXPECT_FALSE(TFitsWcs(Lines({"CTYPE1='                 CRPIX1  =   78814.312003227590 /  X pixel reference",
+                                 "CTYPE2=DEC--TAN", "CDELT1=1.0", "CDELT2=1.0"}),
+                          20, 20)
+                     .Valid());
+}
+
+} // namespace
