@@ -128,11 +128,19 @@ int TStars::AddStar(int kind, const std::string& name, long double xMm, long dou
                     long double dec, long double xp, long double yp, int year, int month, long double day,
                     long double intens, long double magGSC, int magBand)
 {
-    if (static_cast<long long>(StarList.size()) >= MaxNumberRefStars)
+    if (Full())
         return -1;
     StarList.push_back(
         {name, std::make_unique<TAStar>(kind, xMm, yMm, ra, dec, xp, yp, year, month, day, intens, magGSC, magBand)});
     return 1;
+}
+
+std::string StarListFullMessage(const TStars& stars)
+{
+    return " The star list is full (" + kp::IntToStr(static_cast<int64_t>(stars.StarList.size())) + " of " +
+           kp::IntToStr(stars.MaxNumberRefStars) +
+           " entries, \"Max number of reference stars\"). Nothing was added; raise that number in the astrometry "
+           "settings or delete stars ";
 }
 
 int TStars::AddOutput(int kind, const std::string& name, long double xMm, long double yMm, long double xStd,

@@ -145,6 +145,8 @@ public:
     long double Dec0 = 0;
     long double Background = 0;
     int MaxNumberRefStars = 9500;
+    // Whether AddStar would refuse the next entry.
+    bool Full() const { return static_cast<long long>(StarList.size()) >= MaxNumberRefStars; }
     std::vector<TStarEntry> StarList;
     std::vector<TOutputEntry> OutputList;
     TAStarOutput* LastOutput = nullptr; // the entry of the last AddOutput2; not owned
@@ -154,6 +156,10 @@ public:
     static constexpr int EntryFields = 21;
     static constexpr int EntrySize = EntryFields * FieldSize;
 };
+
+// What the user is told when a full star list refuses an entry: nothing was
+// added, and the setting that makes room.
+std::string StarListFullMessage(const TStars& stars);
 
 // The general form with at most 15 significant digits ("0.5", "1e-05",
 // "8.99999999999181e-05"), shortened in precision until it has at most
