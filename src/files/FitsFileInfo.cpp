@@ -395,9 +395,17 @@ std::vector<TFitsFileInfo::Card> TFitsFileInfo::ParseCards(const char* data, siz
         const char* card = data + k * 80;
         if (card[0] == 0)
             continue;
+        CardText t = Keyword(card);
+        // A value indicator out of place ("BZERO  =" in columns 1-8): no value
+        // card, and a name the lists cannot hold; it is kept as commentary.
+        std::string commentary;
+        if (t.keyword.find('=') != std::string::npos) {
+            commentary = Card80("COMMENT " + kp::Trim(std::string(card, 72)));
+            card = commentary.data();
+            t = Keyword(card);
+        }
         Card c;
         c.raw.assign(card, 80);
-        const CardText t = Keyword(card);
         const std::string text9 = std::string(card + 8, 72);
         if (t.keyword == "COMMENT") {
             if (card[8] == ',') {
@@ -420,12 +428,6 @@ std::vector<TFitsFileInfo::Card> TFitsFileInfo::ParseCards(const char* data, siz
             if (endSeen)
                 *endSeen = true;
             break;
-        } else if (t.keyword.find('=') != std::string::npos) {
-            // A value indicator out of place ("BZERO  =" in columns 1-8): no
-            // value card, and a name the lists cannot hold; kept as commentary.
-            c.name = "COMMENT" + std::to_string(++nComment);
-            c.value = kp::Trim(std::string(card, 72));
-            c.raw = Card80("COMMENT " + c.value);
         } else if (t.valueCard) {
             c.name = t.keyword;
             c.valueCard = true;
