@@ -3,6 +3,7 @@
 #include "astrometry/Foto.h"
 #include "astrometry/OneStar.h"
 #include "astrometry/SettAstromVar.h"
+#include "astrometry/Stars.h"
 #include "catalogues/AcessTycho.h"
 #include "catalogues/GSCRegionFile.h"
 #include "catalogues/GSCStar.h"
@@ -129,6 +130,12 @@ int TCatalogueReferenceStars::MesureUSNOStar(const USNOStar& star)
 
 int TCatalogueReferenceStars::MesureCatalogStar(const std::string& name, long double r, long double x, bool gscStar)
 {
+    // One entry stays free for "Center", which the commands add after the stars.
+    const TStars& stars = *foto_.Stars;
+    if (static_cast<long long>(stars.StarList.size()) + 1 >= stars.MaxNumberRefStars) {
+        ++Refused;
+        return 0;
+    }
     band_.Prepare();
     measurer_.CountBatch = 1;
     measurer_.PreCentre = 1;
@@ -153,7 +160,10 @@ int TCatalogueReferenceStars::MesureCatalogStar(const std::string& name, long do
     const int firstLine = band_.FirstLine();
     if (std::fabs(x - X) > 5 || std::fabs(r + firstLine - Y) > 5)
         return 0;
-    foto_.AddStar(1, v.Name, X, Y, v.Ra, v.Dec, 0, 0, 0, I, v.Mag, v.Band);
+    if (foto_.AddStar(1, v.Name, X, Y, v.Ra, v.Dec, 0, 0, 0, I, v.Mag, v.Band) != 1) {
+        ++Refused;
+        return 0;
+    }
     ++Added;
     return 1;
 }

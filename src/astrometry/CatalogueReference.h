@@ -70,6 +70,7 @@ public:
     int CatalogStarNumber = 0;
     GSCStar2* Values = nullptr;             // the catalogue values MesureCatalogStar takes
     int Added = 0;                          // stars added to the plate by this object
+    int Refused = 0;                        // stars left out because the list was full
     int Measured = 0;                       // stars measured (found or not)
 
 private:

@@ -84,17 +84,17 @@ void TFoto::PixelToMm(long double xp, long double yp, long double& xMm, long dou
     }
 }
 
-void TFoto::AddStar(int kind, const std::string& name, long double xp, long double yp, long double ra, long double dec,
-                    int year, int month, long double day, long double intens, long double magGSC, int magBand)
+int TFoto::AddStar(int kind, const std::string& name, long double xp, long double yp, long double ra, long double dec,
+                   int year, int month, long double day, long double intens, long double magGSC, int magBand)
 {
     long double xMm, yMm;
     PixelToMm(xp, yp, xMm, yMm);
-    Stars->AddStar(kind, name, xMm, yMm, ra, dec, xp, yp, year, month, day, intens, magGSC, magBand);
+    return Stars->AddStar(kind, name, xMm, yMm, ra, dec, xp, yp, year, month, day, intens, magGSC, magBand);
 }
 
-void TFoto::AddCenter()
+int TFoto::AddCenter()
 {
-    Stars->AddStar(0, "Center", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    return Stars->AddStar(0, "Center", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 bool TFoto::Project(long double ra, long double dec, long double& xi, long double& eta) const

@@ -41,10 +41,11 @@ public:
     // Pixel sizes in mm; RA0, Dec0 in degrees; width and height are truncated.
     void SetPlateParameters(long double pixelSizeX, long double pixelSizeY, long double reserve, int driftFlag,
                             long double ra0, long double dec0, long double width, long double height);
-    // xp: pixel column, yp: image line. A star refused by a full list is not added.
-    void AddStar(int kind, const std::string& name, long double xp, long double yp, long double ra, long double dec,
-                 int year, int month, long double day, long double intens, long double magGSC, int magBand);
-    void AddCenter();
+    // xp: pixel column, yp: image line. 1 added; -1 when the list is full,
+    // and then nothing is added.
+    int AddStar(int kind, const std::string& name, long double xp, long double yp, long double ra, long double dec,
+                int year, int month, long double day, long double intens, long double magGSC, int magBand);
+    int AddCenter();
     // The built-in test plates (FotoTestCases.cpp): a photographic plate of
     // nine stars and an object in mm offsets, which only fills the star
     // list; a drift scan of seven stars and an object in pixels, which

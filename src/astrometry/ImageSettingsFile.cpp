@@ -57,13 +57,5 @@ std::string ImageSettingsFileFault(const std::string& path)
         if (!kp::TryStrToFloat(list.Values(key), v))
             return std::string(key) + "=" + list.Values(key) + " is no number";
     }
-    // What is left to refuse is the reader's own: read a copy, keep nothing.
-    TSettAstromModel trial;
-    trial.List = list;
-    try {
-        trial.StringListToVariables();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+    return RealKeyOutsideLimits(list);
 }

@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,9 +35,23 @@ const char* const DefaultLines[] = {
     "MidExByRa=0",
 };
 
-// An integer key, its reader fallback and the form's hard limits: a file
+// A key read from the list, its default and the form's hard limits: a file
 // value outside them (a negative box, an order of fit of 0, a star count
-// whose row capacity overflows) is read as the fallback.
+// whose row capacity overflows) is read as the default.
+struct RealKey {
+    const char* key;
+    long double TSettAstromVar::*field;
+    long double fallback, low, high;
+};
+
+const RealKey RealKeys[] = {
+    {"MinMagGSC", &TSettAstromVar::MinMagGSC, 9, -3, 23},
+    {"MaxMagGSC", &TSettAstromVar::MaxMagGSC, 16, -3, 23},
+    {"MaxPosError", &TSettAstromVar::MaxPosError, 0.4L, 0.01L, 4},
+    // The star measurer takes it as an int.
+    {"MaxPixelValue", &TSettAstromVar::MaxPixelValue, 64000, 100, 1000000},
+};
+
 struct IntKey {
     const char* key;
     int32_t TSettAstromVar::*field;
@@ -59,15 +75,89 @@ const IntKey IntKeys[] = {
     {"MidExByRa", &TSettAstromVar::MidExByRa, 0, INT32_MIN, INT32_MAX},
 };
 
-int32_t ReadInt(const kp::TStringList& list, const IntKey& k)
-{
-    const int v = kp::StrToIntDef(list.Values(k.key), k.fallback);
-    return v < k.low || v > k.high ? k.fallback : v;
-}
-
 std::string Magnitude(long double v)
 {
     return kp::FixedStr(v, 4, 2);
+}
+
+// The nineteen keys in the standard order with their value texts as written.
+std::vector<std::pair<const char*, std::string>> KeyTexts(const TSettAstromVar& w)
+{
+    return {
+        {"valid", kp::IntToStr(w.valid)},
+        {"MinMagGSC", Magnitude(w.MinMagGSC)},
+        {"MaxMagGSC", Magnitude(w.MaxMagGSC)},
+        {"MaxPosError", Magnitude(w.MaxPosError)},
+        {"MaxPixelValue", kp::FixedStr(w.MaxPixelValue, 10, 0)},
+        {"NeverUsePlateConstants", kp::IntToStr(w.NeverUsePlateConstants)},
+        {"BoxSizeCentroid", kp::IntToStr(w.BoxSizeCentroid)},
+        {"UseGSC_ACT", kp::IntToStr(w.UseGSC_ACT)},
+        {"AlgorithmToMesure", kp::IntToStr(w.AlgorithmToMesure)},
+        {"KindOfFit", kp::IntToStr(w.KindOfFit)},
+        {"MaxNumberRefStars", kp::IntToStr(w.MaxNumberRefStars)},
+        {"ReadTycho", kp::IntToStr(w.ReadTycho)},
+        {"ReadGSC", kp::IntToStr(w.ReadGSC)},
+        {"SqAperture", kp::IntToStr(w.SqAperture)},
+        {"SqApertureAnnulus", kp::IntToStr(w.SqApertureAnnulus)},
+        {"MesureMag", kp::IntToStr(w.MesureMag)},
+        {"FirstLineImage", kp::IntToStr(w.FirstLineImage)},
+        {"LastLineImage", kp::IntToStr(w.LastLineImage)},
+        {"MidExByRa", kp::IntToStr(w.MidExByRa)},
+    };
+}
+
+bool ReadInteger(const std::string& text, int& out)
+{
+    try {
+        out = kp::StrToInt(text);
+        return true;
+    } catch (const kp::EConvertError&) {
+        return false;
+    }
+}
+
+// Collects the keys that took their default, for one message per read.
+class BadKeys {
+public:
+    BadKeys(const kp::TStringList& list, std::string source) : list_(list), source_(std::move(source)) {}
+
+    // Whether the key's text is usable; otherwise its complaint is noted.
+    bool Check(const char* key, bool parsed, bool inRange, long double low, long double high,
+               const std::string& fallback, const char* kind)
+    {
+        if (parsed && inRange)
+            return true;
+        if (!lines_.empty())
+            lines_ += "\n";
+        if (list_.IndexOfName(key) < 0)
+            lines_ += std::string(key) + " is missing in " + source_;
+        else if (!parsed)
+            lines_ += std::string(key) + "=" + list_.Values(key) + " in " + source_ + " is not " + kind;
+        else
+            lines_ += std::string(key) + "=" + list_.Values(key) + " in " + source_ + " is outside " +
+                      kp::FloatToStr(low) + " to " + kp::FloatToStr(high);
+        lines_ += "; the default " + fallback + " is used";
+        return false;
+    }
+    const std::string& Text() const { return lines_; }
+
+private:
+    const kp::TStringList& list_;
+    std::string source_;
+    std::string lines_;
+};
+
+void WriteList(const kp::TStringList& list, const std::string& path)
+{
+    if (!list.SaveToFile(path, "\r\n"))
+        throw std::runtime_error("Datei " + path + " kann nicht erstellt werden");
+}
+
+std::string ProgramSettingsPath(const std::string& name)
+{
+    const std::string path = kp::ProgramFile(name);
+    kp::ForceDirectories(kp::ExtractFileDir(path));
+    return path;
 }
 
 const std::string NoRecord = " Can not store Settings Astrometry , TFormSettAstrom sav=NULL";
@@ -101,6 +191,7 @@ TSettAstromVar TSettAstromModel::WorkingDefaults()
 
 void TSettAstromModel::SetStringListToDefault()
 {
+    ListSource.clear();
     List.Clear();
     for (const char* line : DefaultLines)
         List.Add(line);
@@ -122,26 +213,8 @@ void TSettAstromModel::SetImageLinesToDefault()
 void TSettAstromModel::VariablesToStringList()
 {
     try {
-        const TSettAstromVar& w = Working;
-        List.SetValue("valid", kp::IntToStr(w.valid));
-        List.SetValue("MinMagGSC", Magnitude(w.MinMagGSC));
-        List.SetValue("MaxMagGSC", Magnitude(w.MaxMagGSC));
-        List.SetValue("MaxPosError", Magnitude(w.MaxPosError));
-        List.SetValue("MaxPixelValue", kp::FixedStr(w.MaxPixelValue, 10, 0));
-        List.SetValue("NeverUsePlateConstants", kp::IntToStr(w.NeverUsePlateConstants));
-        List.SetValue("BoxSizeCentroid", kp::IntToStr(w.BoxSizeCentroid));
-        List.SetValue("UseGSC_ACT", kp::IntToStr(w.UseGSC_ACT));
-        List.SetValue("AlgorithmToMesure", kp::IntToStr(w.AlgorithmToMesure));
-        List.SetValue("KindOfFit", kp::IntToStr(w.KindOfFit));
-        List.SetValue("MaxNumberRefStars", kp::IntToStr(w.MaxNumberRefStars));
-        List.SetValue("ReadTycho", kp::IntToStr(w.ReadTycho));
-        List.SetValue("ReadGSC", kp::IntToStr(w.ReadGSC));
-        List.SetValue("SqAperture", kp::IntToStr(w.SqAperture));
-        List.SetValue("SqApertureAnnulus", kp::IntToStr(w.SqApertureAnnulus));
-        List.SetValue("MesureMag", kp::IntToStr(w.MesureMag));
-        List.SetValue("FirstLineImage", kp::IntToStr(w.FirstLineImage));
-        List.SetValue("LastLineImage", kp::IntToStr(w.LastLineImage));
-        List.SetValue("MidExByRa", kp::IntToStr(w.MidExByRa));
+        for (const auto& [key, text] : KeyTexts(Working))
+            List.SetValue(key, text);
     } catch (...) {
         kp::ShowMessage(" Error in TFormSettAstrom::VariablesToStringList(), string list is set to default ");
         SetStringListToDefault();
@@ -156,22 +229,47 @@ void TSettAstromModel::VariablesToStringList()
 
 void TSettAstromModel::StringListToVariables()
 {
-    // Read into a copy so that a bad real leaves no half-read settings behind
-    // (they would reach set/settast.ini at the end of the program).
-    TSettAstromVar v = Working;
-    v.valid = kp::StrToIntDef(List.Values("valid"), -1);
-    v.MinMagGSC = kp::StrToFloat(List.Values("MinMagGSC"));
-    v.MaxMagGSC = kp::StrToFloat(List.Values("MaxMagGSC"));
-    v.MaxPosError = kp::StrToFloat(List.Values("MaxPosError"));
-    const std::string pixel = List.Values("MaxPixelValue");
-    v.MaxPixelValue = kp::StrToFloat(pixel);
-    // The star measurer takes it as an int.
-    if (v.MaxPixelValue < 100 || v.MaxPixelValue > 1000000)
-        throw kp::EConvertError("MaxPixelValue=" + pixel + " is outside 100 to 1000000");
-    for (const IntKey& k : IntKeys)
-        v.*k.field = ReadInt(List, k);
-    v.AlgorithmToMesure = static_cast<int8_t>(kp::StrToIntDef(List.Values("AlgorithmToMesure"), 0) & 0xFF);
-    Working = v;
+    BadKeys bad(List, ListSource.empty() ? "the settings list" : ListSource);
+    TSettAstromVar& v = Working;
+    v.valid = kp::StrToIntDef(List.Values("valid"), -1); // the marker has its own message
+    for (const RealKey& k : RealKeys) {
+        long double x = 0;
+        const bool parsed = kp::TryStrToFloat(List.Values(k.key), x);
+        const bool ok = bad.Check(k.key, parsed, x >= k.low && x <= k.high, k.low, k.high,
+                                  k.field == &TSettAstromVar::MaxPixelValue ? kp::FixedStr(k.fallback, 10, 0)
+                                                                            : Magnitude(k.fallback),
+                                  "a number");
+        v.*k.field = ok ? x : k.fallback;
+    }
+    for (const IntKey& k : IntKeys) {
+        int x = 0;
+        const bool parsed = ReadInteger(List.Values(k.key), x);
+        const bool ok = bad.Check(k.key, parsed, x >= k.low && x <= k.high, k.low, k.high, kp::IntToStr(k.fallback),
+                                  "a whole number");
+        v.*k.field = ok ? x : k.fallback;
+    }
+    int algorithm = 0;
+    if (!bad.Check("AlgorithmToMesure", ReadInteger(List.Values("AlgorithmToMesure"), algorithm), true, 0, 0, "0",
+                   "a whole number"))
+        algorithm = 0;
+    v.AlgorithmToMesure = static_cast<int8_t>(algorithm & 0xFF);
+    // A file read again (each new image window reads set/settast.ini) says
+    // once what it lacks.
+    if (!bad.Text().empty() && bad.Text() != reported_) {
+        reported_ = bad.Text();
+        kp::ShowMessage(bad.Text());
+    }
+}
+
+std::string RealKeyOutsideLimits(const kp::TStringList& list)
+{
+    for (const RealKey& k : RealKeys) {
+        long double x = 0;
+        if (kp::TryStrToFloat(list.Values(k.key), x) && (x < k.low || x > k.high))
+            return std::string(k.key) + "=" + list.Values(k.key) + " is outside " + kp::FloatToStr(k.low) + " to " +
+                   kp::FloatToStr(k.high);
+    }
+    return "";
 }
 
 void TSettAstromModel::LoadStringList()
@@ -187,6 +285,7 @@ void TSettAstromModel::LoadStringList()
         kp::TStringList loaded;
         loaded.LoadFromFile(path);
         List = loaded;
+        ListSource = path;
     } catch (const std::exception&) {
         kp::ShowMessage("Can not open " + path + " will use defaults ");
         SetStringListToDefault();
@@ -197,9 +296,7 @@ void TSettAstromModel::LoadStringList()
 
 void TSettAstromModel::SaveStringList()
 {
-    const std::string path = kp::ProgramFile(SettingsFileName);
-    kp::ForceDirectories(kp::ExtractFileDir(path));
-    SaveStringList(path);
+    SaveStringList(ProgramSettingsPath(SettingsFileName));
 }
 
 void TSettAstromModel::LoadStringList(const std::string& fileName)
@@ -214,14 +311,32 @@ void TSettAstromModel::LoadStringList(const std::string& fileName)
     kp::TStringList loaded;
     loaded.LoadFromFile(fileName); // EFOpenError reaches the caller; the list stays
     List = loaded;
+    ListSource = fileName;
     if (List.Values("valid") != "123456")
         kp::ShowMessage(" Error loading string list in  TFormSettAstrom::LoadStringList(AnsiString FileName) ");
 }
 
 void TSettAstromModel::SaveStringList(const std::string& fileName)
 {
-    if (!List.SaveToFile(fileName, "\r\n"))
-        throw std::runtime_error("Datei " + fileName + " kann nicht erstellt werden");
+    WriteList(List, fileName);
+}
+
+void TSettAstromModel::KeepFileSettings()
+{
+    FileList = List;
+    FileValues = Working;
+}
+
+void TSettAstromModel::SaveChangedSettings()
+{
+    VariablesToStringList();
+    kp::TStringList out = FileList;
+    const auto was = KeyTexts(FileValues);
+    const auto now = KeyTexts(Working);
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i].second != was[i].second || out.IndexOfName(now[i].first) < 0)
+            out.SetValue(now[i].first, now[i].second);
+    WriteList(out, ProgramSettingsPath(SettingsFileName));
 }
 
 void TSettAstromModel::SetSettAstromVar(TSettAstromVar* record)

@@ -6,13 +6,11 @@
 // keys are found without regard to case, the first line with a key counts,
 // lines with other keys are kept and written back in place.
 //
-// Reading a settings list:
-//  1) valid and the integer keys: a missing key, text that is no integer or a
-//     value outside the form's hard limits reads as the key's fallback;
-//  2) MinMagGSC, MaxMagGSC, MaxPosError, MaxPixelValue: a missing key, text
-//     that is no number, or a MaxPixelValue outside 100..1000000, raises
-//     kp::EConvertError, and then no working value has changed;
-//  3) UsePlateConstants is in no file and is never read.
+// Reading a settings list never fails: a missing key, text that is no number
+// or a value outside the form's hard limits reads as the key's default, and
+// one message names the file and each such key; every other key keeps its
+// value. valid has its own marker check; UsePlateConstants is in no file and
+// is never read.
 #pragma once
 #include "platform/StringList.h"
 
@@ -51,6 +49,7 @@ public:
     TSettAstromVar* Attached = nullptr;               // not owned
     TSettAstromVar* AttachedLast = nullptr;           // not owned
     std::string SettingsFileName = "set/settast.ini"; // below the program folder
+    std::string ListSource;                           // the file the list was loaded from
 
     static TSettAstromVar WorkingDefaults();
 
@@ -66,10 +65,27 @@ public:
     // cannot be written; the old file then stays as it was.
     void SaveStringList(const std::string& fileName);
 
+    // set/settast.ini as read at start, and the values read from it.
+    void KeepFileSettings();
+    // Writes set/settast.ini at the end of the program: the file as read at
+    // start, with only the keys whose working value differs from what was
+    // read (and keys it lacked) set from the working values.
+    void SaveChangedSettings();
+
     void SetSettAstromVar(TSettAstromVar* record);
     void GetVariablesFromSettAstromVar();
     void SetVariablesInSettAstromVar();
     // An image window closes while the program runs: when its record is the
     // one attached last and a record is attached, both references are cleared.
     void ReleaseSettAstromVar(const TSettAstromVar* record);
+
+private:
+    kp::TStringList FileList;
+    TSettAstromVar FileValues = WorkingDefaults();
+    std::string reported_; // the last message about keys that took their default
 };
+
+// The first of MinMagGSC, MaxMagGSC, MaxPosError, MaxPixelValue whose number
+// lies outside the form's hard limits, as "key=text is outside low to high";
+// "" when there is none.
+std::string RealKeyOutsideLimits(const kp::TStringList& list);

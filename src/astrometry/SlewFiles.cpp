@@ -42,6 +42,8 @@ TSlewRead ParseSlewDat(const std::string& bytes, long double& ra, long double& d
     long double d = 0;
     if (!kp::TryStrToFloat(Field(bytes, 1, 10), r) || !kp::TryStrToFloat(Field(bytes, 19, 10), d))
         return TSlewRead::NoNumber;
+    if (r < 0 || r > 360 || d < -90 || d > 90)
+        return TSlewRead::OutOfRange;
     ra = r;
     dec = d;
     return TSlewRead::Ok;

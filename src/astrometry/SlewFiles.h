@@ -6,7 +6,9 @@
 // and is trimmed of blanks; nothing after byte 28 is read.
 // Behaviour on bad input:
 //   1) fewer than 29 bytes: TooShort, nothing is set;
-//   2) a field that is no decimal number: NoNumber, nothing is set.
+//   2) a field that is no decimal number: NoNumber, nothing is set;
+//   3) a right ascension outside 0..360 or a declination outside -90..90:
+//      OutOfRange, nothing is set.
 //
 // slew_out.dat (Guide reads it): exactly 18 bytes, a 9-byte right-ascension
 // field and a 9-byte declination field, NUL-padded, no line end. Written in
@@ -14,7 +16,7 @@
 #pragma once
 #include <string>
 
-enum class TSlewRead { Ok, TooShort, NoNumber };
+enum class TSlewRead { Ok, TooShort, NoNumber, OutOfRange };
 
 constexpr int SlewDatSize = 29;
 constexpr int SlewOutSize = 18;

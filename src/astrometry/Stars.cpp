@@ -128,11 +128,19 @@ int TStars::AddStar(int kind, const std::string& name, long double xMm, long dou
                     long double dec, long double xp, long double yp, int year, int month, long double day,
                     long double intens, long double magGSC, int magBand)
 {
-    if (static_cast<long long>(StarList.size()) >= MaxNumberRefStars)
+    if (Full())
         return -1;
     StarList.push_back(
         {name, std::make_unique<TAStar>(kind, xMm, yMm, ra, dec, xp, yp, year, month, day, intens, magGSC, magBand)});
     return 1;
+}
+
+std::string StarListFullMessage(const TStars& stars)
+{
+    return " The star list is full (" + kp::IntToStr(static_cast<int64_t>(stars.StarList.size())) + " of " +
+           kp::IntToStr(stars.MaxNumberRefStars) +
+           " entries, \"Max number of reference stars\"). Nothing was added; raise that number in the astrometry "
+           "settings or delete stars ";
 }
 
 int TStars::AddOutput(int kind, const std::string& name, long double xMm, long double yMm, long double xStd,
@@ -217,15 +225,6 @@ std::string ReferenceFileReal(long double v, int maxLength)
 
 namespace {
 
-// Integers in the general form with 8 significant digits: plain digits up to
-// 99,999,999.
-std::string Int8Digits(int v)
-{
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 8);
-    return std::string(buf, r.ptr);
-}
-
 template <class T> std::string Digits(T v)
 {
     char buf[32];
@@ -289,12 +288,14 @@ int TStars::SaveToFile(const std::string& path)
     PutField(out, ReferenceFileReal(RA0));
     PutField(out, ReferenceFileReal(Dec0));
     PutField(out, ReferenceFileReal(Background));
-    PutField(out, Int8Digits(static_cast<int>(StarList.size())));
+    // Integers in plain digits, all of them: the exponent form of 8
+    // significant digits would lose larger values.
+    PutField(out, Digits(StarList.size()));
     for (const TStarEntry& e : StarList) {
         const TAStar& s = *e.Star;
-        PutField(out, Int8Digits(s.Kind));
-        PutField(out, Int8Digits(s.Spare1));
-        PutField(out, Int8Digits(s.Spare2));
+        PutField(out, Digits(s.Kind));
+        PutField(out, Digits(s.Spare1));
+        PutField(out, Digits(s.Spare2));
         PutField(out, e.Name.substr(0, FieldSize - 1));
         for (long double v : {s.XMm, s.YMm, s.RA, s.Dec, s.XP, s.YP, s.Spare3, s.Intens, s.MagGSC, s.Spare4, s.Spare5})
             PutField(out, ReferenceFileReal(v));
@@ -333,10 +334,16 @@ int TStars::LoadFromFile(const std::string& path)
         const long double ra0 = RealField(p);
         const long double dec0 = RealField(p + FieldSize);
         const long double background = RealField(p + 2 * FieldSize);
-        const long double count = RealField(p + 3 * FieldSize);
-        const long double present = static_cast<long double>((bytes.size() - HeaderSize) / EntrySize);
-        if (!(count >= 0) || std::trunc(count) > present)
-            throw BadFile{"the file does not hold the " + FieldText(p + 3 * FieldSize, FieldSize) + " stars it names"};
+        const std::string countText = FieldText(p + 3 * FieldSize, FieldSize);
+        int64_t count = 0;
+        try {
+            count = kp::StrToInt64(countText);
+        } catch (const kp::EConvertError&) {
+            throw BadFile{"the count '" + countText + "' is no whole number"};
+        }
+        const int64_t present = static_cast<int64_t>((bytes.size() - HeaderSize) / EntrySize);
+        if (count < 0 || count > present)
+            throw BadFile{"the file does not hold the " + countText + " stars it names"};
         const size_t n = static_cast<size_t>(count);
 
         std::vector<TStarEntry> list;
@@ -344,9 +351,9 @@ int TStars::LoadFromFile(const std::string& path)
         for (size_t i = 0; i < n; ++i) {
             const char* f = p + HeaderSize + i * EntrySize;
             auto at = [f](int no) { return f + (no - 1) * FieldSize; };
-            const int kind = IntField(at(1), 10);
-            const int spare1 = IntField(at(2), 10);
-            const int spare2 = IntField(at(3), 10);
+            const int kind = IntField(at(1), FieldSize - 1);
+            const int spare1 = IntField(at(2), FieldSize - 1);
+            const int spare2 = IntField(at(3), FieldSize - 1);
             std::string name = FieldText(at(4), FieldSize);
             const long double xMm = RealField(at(5)), yMm = RealField(at(6));
             const long double ra = RealField(at(7)), dec = RealField(at(8));

@@ -10,13 +10,14 @@
 // Background, n; then n entries of 21 fields (see Stars.cpp for the order).
 // Reals are written in the general form with up to 15 significant digits, and
 // with fewer when that is needed to keep the text within 19 characters, so that
-// every reader finds the value before the field's last byte.
+// every reader finds the value before the field's last byte; integers in plain
+// digits.
 //
 // Reading (LoadFromFile) refuses with one message and -1, and leaves both lists
 // and the header values exactly as they were:
 //  1) a file shorter than its 80-byte header, or that cannot be read;
-//  2) a count that is not a number, is negative, or names more entries than
-//     the file holds whole;
+//  2) a count that is not a whole number in plain digits, is negative, or
+//     names more entries than the file holds whole;
 //  3) a real field that is not a number (an empty field included).
 // Integer fields that are not numbers read as 0.
 #pragma once
@@ -145,6 +146,8 @@ public:
     long double Dec0 = 0;
     long double Background = 0;
     int MaxNumberRefStars = 9500;
+    // Whether AddStar would refuse the next entry.
+    bool Full() const { return static_cast<long long>(StarList.size()) >= MaxNumberRefStars; }
     std::vector<TStarEntry> StarList;
     std::vector<TOutputEntry> OutputList;
     TAStarOutput* LastOutput = nullptr; // the entry of the last AddOutput2; not owned
@@ -154,6 +157,10 @@ public:
     static constexpr int EntryFields = 21;
     static constexpr int EntrySize = EntryFields * FieldSize;
 };
+
+// What the user is told when a full star list refuses an entry: nothing was
+// added, and the setting that makes room.
+std::string StarListFullMessage(const TStars& stars);
 
 // The general form with at most 15 significant digits ("0.5", "1e-05",
 // "8.99999999999181e-05"), shortened in precision until it has at most

@@ -3,10 +3,25 @@
 #include "catalogues/CatalogueBytes.h"
 #include "platform/Dialogs.h"
 #include "platform/File.h"
+#include "platform/NumText.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <new>
+
+namespace {
+
+bool Within(float low, float high, float min, float max)
+{
+    return low >= min && low <= high && high <= max; // false for NaN
+}
+
+} // namespace
+
+bool TIndexGSC::SkyBounds(const Record& r)
+{
+    return Within(r.raLow, r.raHigh, 0, 360) && Within(r.decLow, r.decHigh, -90, 90);
+}
 
 TIndexGSC::TIndexGSC() : IndexFileName(kp::ProgramFile("GSC\\index1.dat"))
 {
@@ -100,11 +115,23 @@ int TIndexGSC::SearchManyTiles3Mem()
         LoadState = 3;
         return -3;
     }
+    int bad = 0, firstBad = 0;
     for (int i = 0; i < RecordCount; ++i) {
         const unsigned char* p = bytes.data() + static_cast<size_t>(i) * RecordSize;
-        IndexBuffer[static_cast<size_t>(i)] = {kc::LeF32(p), kc::LeF32(p + 4), kc::LeF32(p + 8), kc::LeF32(p + 12),
-                                               kc::LeU16(p + 16)};
+        Record& r = IndexBuffer[static_cast<size_t>(i)];
+        r = {kc::LeF32(p), kc::LeF32(p + 4), kc::LeF32(p + 8), kc::LeF32(p + 12), kc::LeU16(p + 16)};
+        // NaN bounds pass every comparison of the search, and boxes past the
+        // sky cover every window: such a record would be listed for all.
+        if (!SkyBounds(r)) {
+            if (bad++ == 0)
+                firstBad = i + 1;
+            r.region = 0;
+        }
     }
+    if (bad > 0)
+        kp::ShowMessage(" The GSC index " + IndexFileName + " has " + kp::IntToStr(bad) +
+                        " record(s) whose bounds are no box on the sky (the first is record " + kp::IntToStr(firstBad) +
+                        "); their regions are never searched ");
     LoadState = 4;
     return 1;
 }

@@ -6,7 +6,9 @@
 //  1) missing file: " Could not open File ..." message, the search finds nothing;
 //  2) fewer than 171,666 bytes: " Could not read File ..." message, nothing;
 //     both are retried, with their message, at the next search;
-//  3) a record whose region number is outside 1..9537 is never listed.
+//  3) a record whose region number is outside 1..9537 is never listed;
+//  4) nor is one whose bounds are not a box on the sky (NaN, RA outside
+//     0..360, Dec outside -90..90, low above high); the load says how many.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,4 +49,5 @@ private:
         uint16_t region;
     };
     std::vector<Record> IndexBuffer;
+    static bool SkyBounds(const Record& r);
 };

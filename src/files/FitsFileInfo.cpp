@@ -28,6 +28,12 @@ const char* const StringKeys[] = {"OBJECT",   "DATE",     "DATE-OBS", "TIME-OBS"
 
 const char* const MandatoryKeys[] = {"SIMPLE", "BITPIX", "NAXIS", "NAXIS1", "NAXIS2"};
 
+// Cards the header writer sets: each is written once, as a value card, so
+// that no kept card can stand in front of it.
+const char* const WriterKeys[] = {"SIMPLE", "BITPIX", "NAXIS",  "NAXIS1", "NAXIS2", "BZERO",  "BSCALE", "CTYPE1",
+                                  "CTYPE2", "CRVAL1", "CRVAL2", "CRPIX1", "CRPIX2", "CDELT1", "CDELT2", "PC1_1",
+                                  "PC1_2",  "PC2_1",  "PC2_2",  "CROTA1", "CROTA2", "EQUINOX"};
+
 const char* const DefaultComments[][2] = {
     {"SIMPLE", "this file conforms to the FITS standard"},
     {"BITPIX", " it consists of 16 -bit 2s complement integers"},
@@ -389,9 +395,17 @@ std::vector<TFitsFileInfo::Card> TFitsFileInfo::ParseCards(const char* data, siz
         const char* card = data + k * 80;
         if (card[0] == 0)
             continue;
+        CardText t = Keyword(card);
+        // A value indicator out of place ("BZERO  =" in columns 1-8): no value
+        // card, and a name the lists cannot hold; it is kept as commentary.
+        std::string commentary;
+        if (t.keyword.find('=') != std::string::npos) {
+            commentary = Card80("COMMENT " + kp::Trim(std::string(card, 72)));
+            card = commentary.data();
+            t = Keyword(card);
+        }
         Card c;
         c.raw.assign(card, 80);
-        const CardText t = Keyword(card);
         const std::string text9 = std::string(card + 8, 72);
         if (t.keyword == "COMMENT") {
             if (card[8] == ',') {
@@ -599,18 +613,21 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced) const
         const std::string upper = kp::UpperCase(name);
         const Card* original = nullptr;
         auto it = byName.find(upper);
+        const bool writerKey = InList(WriterKeys, upper);
         if (it != byName.end()) {
             const std::string comment = kp::Trim(commentOf(upper));
             const bool sameComment = comment == kp::Trim(cardsRead_[it->second.front()].comment);
             for (size_t i : it->second)
-                if (!used[i] && sameComment && SameValue(cardsRead_[i].value, value)) {
+                if (!used[i] && sameComment && SameValue(cardsRead_[i].value, value) &&
+                    (cardsRead_[i].valueCard || !writerKey)) {
                     used[i] = true;
                     return cardsRead_[i].raw;
                 }
             for (size_t i : it->second)
                 if (!used[i]) {
                     used[i] = true;
-                    original = &cardsRead_[i];
+                    if (cardsRead_[i].valueCard || !writerKey)
+                        original = &cardsRead_[i];
                     break;
                 }
         }
@@ -624,12 +641,14 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced) const
     const auto& lines = KeyValues.Lines();
     std::vector<bool> done(lines.size(), false);
     std::string out;
+    std::vector<std::string> writerKeysDone;
     // The mandatory keywords lead in their fixed order, wherever the list has them.
     for (const char* key : MandatoryKeys) {
         const int i = KeyValues.IndexOfName(key);
         if (i >= 0) {
             out += cardOf(KeyValues.Names(i), KeyValues.ValueFromIndex(i));
             done[static_cast<size_t>(i)] = true;
+            writerKeysDone.push_back(key);
         }
     }
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -639,6 +658,13 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced) const
         if (lines[i].find('=') == std::string::npos)
             continue;
         const std::string name = KeyValues.Names(k);
+        const std::string upper = kp::UpperCase(name);
+        if (InList(WriterKeys, upper)) {
+            // A second card of such a name would contradict the first.
+            if (std::find(writerKeysDone.begin(), writerKeysDone.end(), upper) != writerKeysDone.end())
+                continue;
+            writerKeysDone.push_back(upper);
+        }
         // END goes last; checksums would no longer match what is written;
         // empty blank cards are filling, made anew for the size written.
         if (kp::SameText(name, "END") || kp::SameText(name, "CHECKSUM") || kp::SameText(name, "DATASUM"))

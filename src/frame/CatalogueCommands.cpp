@@ -62,6 +62,20 @@ private:
     TFormBildausschnitt& w_;
 };
 
+// After the stars of a catalogue run: the entry "Center", or what keeps it out.
+bool AddCenterAfterRun(TFoto& foto, const TCatalogueReferenceStars& run, const char* noneFound)
+{
+    if (run.Added == 0) {
+        kp::ShowMessage(run.Refused > 0 ? StarListFullMessage(*foto.Stars) : std::string(noneFound));
+        return false;
+    }
+    if (foto.AddCenter() != 1) {
+        kp::ShowMessage(StarListFullMessage(*foto.Stars));
+        return false;
+    }
+    return true;
+}
+
 TCatalogueReferenceStars CatalogueRun(TFormBildausschnitt& w)
 {
     TCatalogueBand band;
@@ -177,10 +191,7 @@ void TFormBildausschnitt::AddallGSCStarsasReferenceStars1Click()
     if (found == 0) {
         kp::ShowMessage("  No GSC files found, no positions can be calculated           check CD-ROM dirve or check "
                         "Astrometrie, Settings, GSC/Guide dirves ");
-    } else if (run.Added == 0) {
-        kp::ShowMessage(" No GSC star found in the image, no positions can be calculated ");
-    } else {
-        Foto->AddCenter();
+    } else if (AddCenterAfterRun(*Foto, run, " No GSC star found in the image, no positions can be calculated ")) {
         solved = SolveCataloguePlate(*Foto, *MesureStars, *SettAstromVar) == 1;
         if (solved) {
             HandOverSolution(*this, frame);
@@ -218,11 +229,8 @@ void TFormBildausschnitt::AddUSNOStarsasReferenceStars1Click()
     TCatalogueReferenceStars run = CatalogueRun(*this);
     for (int i = 0; i < UData->GetCount(); ++i)
         run.MesureUSNOStar(UData->Stars[static_cast<size_t>(i)]);
-    if (run.Added == 0) {
-        kp::ShowMessage(" No USNO star found in the image, no positions can be calculated ");
+    if (!AddCenterAfterRun(*Foto, run, " No USNO star found in the image, no positions can be calculated "))
         return;
-    }
-    Foto->AddCenter();
     if (SolveCataloguePlate(*Foto, *MesureStars, *SettAstromVar) != 1)
         return;
     HandOverSolution(*this, frame);

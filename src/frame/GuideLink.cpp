@@ -103,6 +103,10 @@ void TFormBildausschnitt::GoToPosOfGuide1Click()
     case TSlewRead::NoNumber:
         kp::ShowMessage(" slew.dat of Guide holds no position: " + path);
         return;
+    case TSlewRead::OutOfRange:
+        kp::ShowMessage(" slew.dat of Guide holds a position off the sky (RA 0 to 360, Dec -90 to 90 degrees): " +
+                        path);
+        return;
     case TSlewRead::Ok:
         break;
     }

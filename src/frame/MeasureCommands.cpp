@@ -49,6 +49,15 @@ struct PreCentreOff {
     ~PreCentreOff() { m.PreCentre = 0; }
 };
 
+// A full star list is said before anything is measured or asked.
+bool StarListFull(const TFoto& foto)
+{
+    if (!foto.Stars->Full())
+        return false;
+    kp::ShowMessage(StarListFullMessage(*foto.Stars));
+    return true;
+}
+
 // The hourglass over the picture while a command runs.
 struct BusyCursor {
     QWidget* w;
@@ -191,6 +200,8 @@ void TFormBildausschnitt::InputXY(long double& X, long double& Y)
 
 void TFormBildausschnitt::MessureAndAddObjectFromGSC(int Ref, int SetXY)
 {
+    if (StarListFull(*Foto))
+        return;
     PrepareMesure();
     PreCentreOff off{*MesureStars};
     MesureStars->PreCentre = 1;
@@ -218,7 +229,10 @@ void TFormBildausschnitt::MessureAndAddObjectFromGSC(int Ref, int SetXY)
     int year = 0, month = 0;
     long double day = 0;
     Bild->FileInfo.GetMidExposureDateOfLine(year, month, day, Y);
-    Foto->AddStar(0, name, X, Y, 0, 0, year, month, day, I, 0, 0);
+    if (Foto->AddStar(0, name, X, Y, 0, 0, year, month, day, I, 0, 0) != 1) {
+        kp::ShowMessage(StarListFullMessage(*Foto->Stars));
+        return;
+    }
     if (AskConfirm(" To add to report list:  Calculate Positions - view Positions ? "))
         CalculatePositions1Click();
 }
@@ -240,6 +254,8 @@ void TFormBildausschnitt::AddObjecttomesureinputxy1Click()
 
 void TFormBildausschnitt::AddRefStarRaDec(int kind)
 {
+    if (StarListFull(*Foto))
+        return;
     PrepareMesure();
     // Fixed flags: a typed star is a reference, measured without pre-centring.
     MesureStars->PreCentre = 0;

@@ -166,27 +166,34 @@ TEST(SettAstromVar, ReaderFallbacksAndLimits)
         const char* line; // replaces the key's default line; "" drops it
         const char* key;
         int expected;
+        const char* message; // after "<line> in the settings list"; "" none
     } const cases[] = {
-        {"no box line", "", "BoxSizeCentroid", 11},
-        {"box no integer", "BoxSizeCentroid=7.5", "BoxSizeCentroid", 11},
-        {"box negative", "BoxSizeCentroid=-5", "BoxSizeCentroid", 11},
-        {"box at its limit", "BoxSizeCentroid=555", "BoxSizeCentroid", 555},
-        {"order 0", "KindOfFit=0", "KindOfFit", 1},
-        {"order 30", "KindOfFit=30", "KindOfFit", 30},
-        {"star count overflowing the row capacity", "MaxNumberRefStars=2147483647", "MaxNumberRefStars", 10000},
-        {"star count 3", "MaxNumberRefStars=3", "MaxNumberRefStars", 3},
-        {"aperture 66", "SqAperture=66", "SqAperture", 7},
-        {"annulus 0", "SqApertureAnnulus=0", "SqApertureAnnulus", 4},
-        {"no valid line", "", "valid", -1},
-        {"no photometry line", "", "MesureMag", 1},
-        {"first line negative", "FirstLineImage=-1", "FirstLineImage", 0},
-        {"switch other than 0 and 1", "ReadTycho=7", "ReadTycho", 7},
-        {"method 300 keeps its low 8 bits", "AlgorithmToMesure=300", "AlgorithmToMesure", 44},
-        {"method 200 as a signed byte", "AlgorithmToMesure=200", "AlgorithmToMesure", -56},
-        {"method no integer", "AlgorithmToMesure=x", "AlgorithmToMesure", 0},
+        {"no box line", "", "BoxSizeCentroid", 11,
+         "BoxSizeCentroid is missing in the settings list; the default 11 is used"},
+        {"box no integer", "BoxSizeCentroid=7.5", "BoxSizeCentroid", 11,
+         " is not a whole number; the default 11 is used"},
+        {"box negative", "BoxSizeCentroid=-5", "BoxSizeCentroid", 11, " is outside 1 to 555; the default 11 is used"},
+        {"box at its limit", "BoxSizeCentroid=555", "BoxSizeCentroid", 555, ""},
+        {"order 0", "KindOfFit=0", "KindOfFit", 1, " is outside 1 to 30; the default 1 is used"},
+        {"order 30", "KindOfFit=30", "KindOfFit", 30, ""},
+        {"star count overflowing the row capacity", "MaxNumberRefStars=2147483647", "MaxNumberRefStars", 10000,
+         " is outside 3 to 400000; the default 10000 is used"},
+        {"star count 3", "MaxNumberRefStars=3", "MaxNumberRefStars", 3, ""},
+        {"aperture 66", "SqAperture=66", "SqAperture", 7, " is outside 1 to 65; the default 7 is used"},
+        {"annulus 0", "SqApertureAnnulus=0", "SqApertureAnnulus", 4, " is outside 1 to 65; the default 4 is used"},
+        {"no valid line", "", "valid", -1, ""}, // the marker check says so
+        {"no photometry line", "", "MesureMag", 1, "MesureMag is missing in the settings list; the default 1 is used"},
+        {"first line negative", "FirstLineImage=-1", "FirstLineImage", 0,
+         " is outside 0 to 1000000000; the default 0 is used"},
+        {"switch other than 0 and 1", "ReadTycho=7", "ReadTycho", 7, ""},
+        {"method 300 keeps its low 8 bits", "AlgorithmToMesure=300", "AlgorithmToMesure", 44, ""},
+        {"method 200 as a signed byte", "AlgorithmToMesure=200", "AlgorithmToMesure", -56, ""},
+        {"method no integer", "AlgorithmToMesure=x", "AlgorithmToMesure", 0,
+         " is not a whole number; the default 0 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        kp::ScopedScriptedDialogs dlg;
         TSettAstromModel m;
         m.SetStringListToDefault();
         const int i = m.List.IndexOfName(c.key);
@@ -209,28 +216,98 @@ TEST(SettAstromVar, ReaderFallbacksAndLimits)
                         : key == "ReadTycho"         ? w.ReadTycho
                                                      : w.AlgorithmToMesure;
         EXPECT_EQ(got, c.expected);
+        const std::string message =
+            *c.line && *c.message ? std::string(c.line) + " in the settings list" + c.message : std::string(c.message);
+        EXPECT_EQ(dlg.Messages(), message.empty() ? Lines{} : Lines{message});
+        EXPECT_EQ(w.MinMagGSC, 9); // the other keys keep the list's values
+        EXPECT_EQ(w.MaxPixelValue, 64000);
     }
 }
 
-TEST(SettAstromVar, BadRealsRaiseAndChangeNothing)
+TEST(SettAstromVar, BadRealsTakeTheirDefaultAndTheOtherKeysTheirValues)
 {
-    for (const char* line : {"", "MinMagGSC=abc", "MinMagGSC=", "MaxPixelValue=1e30", "MaxPixelValue=99"}) {
-        SCOPED_TRACE(line);
+    struct Case {
+        const char* line; // replaces the key's line; a bare key drops it
+        long double TSettAstromVar::*field;
+        long double expected;
+        const char* message;
+    } const cases[] = {
+        {"MinMagGSC", &TSettAstromVar::MinMagGSC, 9, "MinMagGSC is missing in /s.ini; the default 9.00 is used"},
+        {"MinMagGSC=abc", &TSettAstromVar::MinMagGSC, 9,
+         "MinMagGSC=abc in /s.ini is not a number; the default 9.00 is used"},
+        {"MaxMagGSC=", &TSettAstromVar::MaxMagGSC, 16,
+         "MaxMagGSC= in /s.ini is not a number; the default 16.00 is used"},
+        {"MaxPosError=1e5000", &TSettAstromVar::MaxPosError, 0.4L,
+         "MaxPosError=1e5000 in /s.ini is not a number; the default 0.40 is used"},
+        {"MaxPosError=0", &TSettAstromVar::MaxPosError, 0.4L,
+         "MaxPosError=0 in /s.ini is outside 0.01 to 4; the default 0.40 is used"},
+        {"MaxPixelValue=1e30", &TSettAstromVar::MaxPixelValue, 64000,
+         "MaxPixelValue=1e30 in /s.ini is outside 100 to 1000000; the default 64000 is used"},
+        {"MaxPixelValue=99", &TSettAstromVar::MaxPixelValue, 64000,
+         "MaxPixelValue=99 in /s.ini is outside 100 to 1000000; the default 64000 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        kp::ScopedScriptedDialogs dlg;
         TSettAstromModel m;
         m.SetStringListToDefault();
-        const std::string key = std::string(line).substr(0, std::string(line).find('='));
-        const int i = m.List.IndexOfName(key.empty() ? "MinMagGSC" : key);
-        if (*line)
-            m.List[i] = line;
-        else
+        m.ListSource = "/s.ini";
+        m.List[0] = "valid=77";
+        m.List.SetValue("MaxMagGSC", "17.5");
+        m.List.SetValue("BoxSizeCentroid", "33");
+        const std::string line = c.line;
+        const int i = m.List.IndexOfName(line.substr(0, line.find('=')));
+        if (line.find('=') == std::string::npos)
             m.List.Delete(i);
-        m.List[0] = "valid=77"; // read before the real keys
-        m.Working.BoxSizeCentroid = 33;
-        EXPECT_THROW(m.StringListToVariables(), kp::EConvertError);
-        EXPECT_EQ(m.Working.valid, 123456);
-        EXPECT_EQ(m.Working.MinMagGSC, 11);
+        else
+            m.List[i] = line;
+        m.StringListToVariables();
+        EXPECT_EQ(m.Working.*c.field, c.expected);
+        EXPECT_EQ(m.Working.valid, 77);
         EXPECT_EQ(m.Working.BoxSizeCentroid, 33);
+        if (c.field != &TSettAstromVar::MaxMagGSC)
+            EXPECT_EQ(m.Working.MaxMagGSC, 17.5L);
+        // Each new image window reads the file again: one message all the same.
+        m.StringListToVariables();
+        EXPECT_EQ(dlg.Messages(), Lines{c.message});
     }
+}
+
+TEST(SettAstromVar, ProgramFileKeepsWhatTheSessionDidNotChange)
+{
+    kp::ScopedScriptedDialogs dlg;
+    const ProgramSettingsFile file;
+    Lines lines = kDefaultLines;
+    lines[1] = "MinMagGSC=abc";
+    lines[2] = "MaxMagGSC=16";
+    lines[4] = "MaxPixelValue=64000.0";
+    lines.insert(lines.begin() + 5, "Comment=mine");
+    lines.pop_back(); // no MidExByRa
+    file.Write(Crlf(lines));
+    TSettAstromModel m;
+    // What the form does at start.
+    m.LoadStringList();
+    m.StringListToVariables();
+    m.SetImageLinesToDefault();
+    m.KeepFileSettings();
+    EXPECT_EQ(dlg.Messages(), (Lines{"MinMagGSC=abc in " + file.path +
+                                     " is not a number; the default 9.00 is used\nMidExByRa is missing in " +
+                                     file.path + "; the default 0 is used"}));
+
+    // The session changes one value; image lines 0 to 1000000000 are the
+    // program's own, not the user's.
+    m.Working.MaxPosError = 0.7L;
+    m.SaveChangedSettings();
+    Lines written = lines;
+    written[3] = "MaxPosError=0.70";
+    written.push_back("MidExByRa=0");
+    EXPECT_EQ(kt::ReadFile(file.path), Crlf(written));
+
+    // A value the user sets over the bad text replaces it.
+    m.Working.MinMagGSC = 9.5L;
+    m.SaveChangedSettings();
+    written[1] = "MinMagGSC=9.50";
+    EXPECT_EQ(kt::ReadFile(file.path), Crlf(written));
 }
 
 TEST(SettAstromVar, FirstStartWithoutTheProgramFile)
@@ -310,7 +387,9 @@ TEST(SettAstromVar, ImageFilesRoundTripInTheirOwnOrder)
         "MaxPosError=0.50\r\nMaxPixelValue=60000\r\nBoxSizeCentroid=9\r\nNeverUsePlateConstants=0\r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("\r\nSqAperture=12\r\n"), std::string::npos);
-    EXPECT_TRUE(dlg.calls.empty());
+    ASSERT_EQ(dlg.Messages().size(), 1u);
+    EXPECT_NE(dlg.Messages()[0].find("SqAperture is missing in " + in1 + "; the default 7 is used"), std::string::npos);
+    dlg.Reset();
 
     // A marker of 999: the load says so, the value is taken, the next write resets.
     kt::WriteFile(in1, "valid=999\r\nMinMagGSC=9\r\nMaxMagGSC=15\r\nMaxPosError=0.5\r\nMaxPixelValue=60000\r\n");
@@ -318,9 +397,11 @@ TEST(SettAstromVar, ImageFilesRoundTripInTheirOwnOrder)
     m.StringListToVariables();
     EXPECT_EQ(m.Working.valid, 999);
     m.VariablesToStringList();
-    EXPECT_EQ(dlg.Messages(),
-              (Lines{" Error loading string list in  TFormSettAstrom::LoadStringList(AnsiString FileName) ",
-                     " Error asigning Variables to string list in  TFormSettAstrom::VariablesToStringList() "}));
+    const Lines messages = dlg.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], " Error loading string list in  TFormSettAstrom::LoadStringList(AnsiString FileName) ");
+    EXPECT_EQ(messages[1].substr(0, 30), "NeverUsePlateConstants is miss");
+    EXPECT_EQ(messages[2], " Error asigning Variables to string list in  TFormSettAstrom::VariablesToStringList() ");
     EXPECT_EQ(m.List.Lines(), kDefaultLines);
 }
 

@@ -59,7 +59,7 @@ TEST(SlewOut, FoundWhateverItsCase)
     EXPECT_EQ(FileInFolder(dir.path() + "/", "slew.dat"), dir.file("slew.dat"));
 }
 
-TEST(SlewDat, ReadsBothFieldsAndRefusesShortOrNonNumericFiles)
+TEST(SlewDat, ReadsBothFieldsAndRefusesShortNonNumericOrOffSkyFiles)
 {
     const struct {
         const char* name;
@@ -79,6 +79,11 @@ TEST(SlewDat, ReadsBothFieldsAndRefusesShortOrNonNumericFiles)
         {"too_short", " 123.45678 ignored 22.7537", TSlewRead::TooShort, 0, 0},
         {"letters", " abc       ignored 22.7537320", TSlewRead::NoNumber, 0, 0},
         {"empty_dec", " 123.45678 ignored           ", TSlewRead::NoNumber, 0, 0},
+        {"edges_of_the_sky", " 360       ignored -90       ", TSlewRead::Ok, 360, -90},
+        {"ra_too_large_for_a_double", " 1e400     ignored 22.7537320", TSlewRead::OutOfRange, 0, 0},
+        {"ra_negative", " -720      ignored 22.7537320", TSlewRead::OutOfRange, 0, 0},
+        {"dec_past_the_pole", " 123.45678 ignored 1000      ", TSlewRead::OutOfRange, 0, 0},
+        {"dec_below_the_pole", " 123.45678 ignored -95       ", TSlewRead::OutOfRange, 0, 0},
     };
     for (const auto& r : rows) {
         long double ra = -1;

@@ -191,6 +191,27 @@ TEST(ReferenceStarFile, RoundTripKeepsWhatTheFileHolds)
         EXPECT_EQ(bytes[f * 20 + 19], '\0') << "field " << f;
 }
 
+TEST(ReferenceStarFile, WholeNumbersOfAnySizeRoundTrip)
+{
+    kt::TempDir dir;
+    TStars s;
+    for (const int v : {123456789, -123456789, 2147483647, -2147483647 - 1}) {
+        AddTestStar(s, v, "k");
+        s.StarList.back().Star->Spare1 = v;
+        s.StarList.back().Star->Spare2 = v;
+    }
+    ASSERT_EQ(s.SaveToFile(dir.file("r.bin")), 1);
+    TStars r;
+    ASSERT_EQ(r.LoadFromFile(dir.file("r.bin")), 1);
+    ASSERT_EQ(r.StarList.size(), s.StarList.size());
+    for (size_t i = 0; i < s.StarList.size(); ++i) {
+        const TAStar &a = *s.StarList[i].Star, &b = *r.StarList[i].Star;
+        EXPECT_EQ(b.Kind, a.Kind);
+        EXPECT_EQ(b.Spare1, a.Spare1);
+        EXPECT_EQ(b.Spare2, a.Spare2);
+    }
+}
+
 TEST(ReferenceStarFile, OverwriteKeepsTheOldLengthAndLoadsTheNewCount)
 {
     kt::TempDir dir;
@@ -230,16 +251,22 @@ TEST(ReferenceStarFile, BadFilesChangeNothing)
     struct Case {
         const char* name;
         std::string bytes;
+        const char* reason;
     };
     const std::string one = Entry("1", "a");
+    std::string ten;
+    for (int i = 0; i < 10; ++i)
+        ten += one;
     const Case cases[] = {
-        {"short header", Header("1").substr(0, 70)},
-        {"cut inside an entry", Header("1") + one.substr(0, 300)},
-        {"count beyond the entries", Header("3") + one + one},
-        {"negative count", Header("-1") + one},
-        {"count no number", Header("x") + one},
-        {"empty real field", Header("1") + one.substr(0, 4 * 20) + Field("") + one.substr(5 * 20)},
-        {"header real no number", Header("1", "1O0.5") + one},
+        {"short header", Header("1").substr(0, 70), "the file is shorter than its header"},
+        {"cut inside an entry", Header("1") + one.substr(0, 300), "the file does not hold the 1 stars it names"},
+        {"count beyond the entries", Header("3") + one + one, "the file does not hold the 3 stars it names"},
+        {"negative count", Header("-1") + one, "the file does not hold the -1 stars it names"},
+        {"count no number", Header("x") + one, "the count 'x' is no whole number"},
+        {"count with a fraction", Header("2.9") + one + one + one, "the count '2.9' is no whole number"},
+        {"count in exponent form", Header("1e1") + ten, "the count '1e1' is no whole number"},
+        {"empty real field", Header("1") + one.substr(0, 4 * 20) + Field("") + one.substr(5 * 20), "'' is no number"},
+        {"header real no number", Header("1", "1O0.5") + one, "'1O0.5' is no number"},
     };
     kt::TempDir dir;
     for (const Case& c : cases) {
@@ -250,7 +277,9 @@ TEST(ReferenceStarFile, BadFilesChangeNothing)
         r.AddOutput(1, "out", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         kt::WriteFile(dir.file("bad.bin"), c.bytes);
         EXPECT_EQ(r.LoadFromFile(dir.file("bad.bin")), -1) << c.name;
-        EXPECT_EQ(dlg.Messages().size(), 1u) << c.name;
+        EXPECT_EQ(dlg.Messages(), std::vector<std::string>{" Error in reference star file " + dir.file("bad.bin") +
+                                                           " : " + c.reason + " "})
+            << c.name;
         ASSERT_EQ(r.StarList.size(), 1u) << c.name;
         EXPECT_EQ(r.StarList[0].Name, "kept") << c.name;
         EXPECT_EQ(r.OutputList.size(), 1u) << c.name;

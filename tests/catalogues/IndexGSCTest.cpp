@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <set>
 
@@ -133,6 +134,42 @@ TEST(IndexGSC, RegionNumbersOutsideTheCatalogueAreNeverListed)
     index.SearchTiles(10, 20, 12, 22);
     EXPECT_EQ(Found(index).count(0), 0u);
     EXPECT_EQ(Found(index).count(9999), 0u);
+}
+
+TEST(IndexGSC, RecordsWithoutSkyBoundsAreNeverListed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        kf::IndexRegion record;
+    } const cases[] = {
+        {"NaN RA", {nan, nan, 20, 22, 0}},
+        {"NaN Dec", {10, 12, nan, 22, 0}},
+        {"infinite RA", {-inf, inf, 20, 22, 0}},
+        {"RA past 360", {-1e30f, 1e30f, 20, 22, 0}},
+        {"Dec past the pole", {10, 12, -100, 100, 0}},
+    };
+    const auto good = kf::SyntheticRegions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto regions = good;
+        const int region = regions[500].region;
+        regions[500] = c.record;
+        regions[500].region = static_cast<uint16_t>(region);
+        WriteIndex(regions);
+        kp::ScopedScriptedDialogs dialogs;
+        TIndexGSC index;
+        for (const Window& w : {Window{"far away", 200, -50, 201, -49}, Window{"near", 10, 20, 12, 22}}) {
+            index.SearchTiles(w.raMin, w.decMin, w.raMax, w.decMax);
+            EXPECT_EQ(Found(index).count(region), 0u) << w.name;
+            EXPECT_FALSE(index.Tiles.empty()) << w.name;
+        }
+        EXPECT_EQ(dialogs.Messages(),
+                  std::vector<std::string>{" The GSC index " + IndexPath() +
+                                           " has 1 record(s) whose bounds are no box on the sky (the first is "
+                                           "record 501); their regions are never searched "});
+    }
 }
 
 TEST(IndexGSC, MissingIndexIsReportedAtEverySearch)

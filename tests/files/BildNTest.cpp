@@ -211,6 +211,74 @@ TEST(BildN, SignedFitsPixelsBelowZeroAreZeroAndSaidOnce)
     EXPECT_EQ(fixture::AllPixels(dir.file("whole.fit")), want);
 }
 
+// A damaged or doubled card of a name the header writer sets: the derived
+// FITS file holds that card once, as a value card, and reads back as the
+// source reads.
+TEST(BildN, DamagedCardsOfTheWriterDoNotShadowItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> cards;
+        double bzero;     // as the source is read
+        const char* kept; // the damaged card as written, "" none
+    } const cases[] = {
+        {"'=' in column 8", {"BZERO  =                 32768"}, 0, "COMMENT BZERO  =                 32768"},
+        {"no value indicator", {"BZERO                   32768"}, 32768, ""},
+        {"a second BZERO", {"BZERO   =                32768", "BZERO   =                    0"}, 32768, ""},
+        {"'=' in column 8 before the real one",
+         {"BSCALE =                    2", "BSCALE  =                    1", "BZERO   =                32768"},
+         32768,
+         "COMMENT BSCALE =                    2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kp::ScopedScriptedDialogs dlg;
+        kt::TempDir dir;
+        constexpr int W = 7, H = 5;
+        std::string h;
+        for (const char* card :
+             {"SIMPLE  =                    T", "BITPIX  =                   16", "NAXIS   =                    2",
+              "NAXIS1  =                    7", "NAXIS2  =                    5"})
+            h += fixture::Card(card);
+        for (const std::string& card : c.cards)
+            h += fixture::Card(card);
+        h += fixture::Card("END");
+        h.resize(2880, ' ');
+        for (int i = 0; i < W * H; ++i) {
+            const uint16_t raw = static_cast<uint16_t>(fixture::PatternValue(i / W, i % W) % 30000);
+            h += static_cast<char>(raw >> 8);
+            h += static_cast<char>(raw & 0xFF);
+        }
+        h.resize((h.size() + 2879) / 2880 * 2880, '\0');
+        const std::string source = dir.file("source.fits");
+        kt::WriteFile(source, h);
+
+        TBildN b;
+        fixture::Open(b, source);
+        EXPECT_EQ(b.FileInfo.FitsHeader->Bzero, c.bzero);
+        const std::vector<uint16_t> want = fixture::AllPixels(source);
+        ASSERT_EQ(b.WritePartOfImage(1, 3, dir.file("part.fits")), 0);
+        ASSERT_EQ(b.WritePartOfImage(1, 3, dir.file("part.st7")), 0);
+        EXPECT_EQ(fixture::AllPixels(dir.file("part.fits")), fixture::Sub(want, W, 0, 1, W, 4));
+        EXPECT_EQ(fixture::AllPixels(dir.file("part.st7")), fixture::Sub(want, W, 0, 1, W, 4));
+
+        const std::string written = kt::ReadFile(dir.file("part.fits"));
+        std::vector<std::string> bzero, bscale;
+        bool kept = false;
+        for (size_t at = 0; at + 80 <= 2880 * 2 && at + 80 <= written.size(); at += 80) {
+            const std::string card = written.substr(at, 80);
+            if (card.rfind("BZERO", 0) == 0)
+                bzero.push_back(card.substr(0, 10));
+            if (card.rfind("BSCALE", 0) == 0)
+                bscale.push_back(card.substr(0, 10));
+            kept = kept || (*c.kept && card == fixture::Card(c.kept));
+        }
+        EXPECT_EQ(bzero, std::vector<std::string>{"BZERO   = "});
+        EXPECT_EQ(bscale, std::vector<std::string>{"BSCALE  = "});
+        EXPECT_EQ(kept, *c.kept != 0);
+    }
+}
+
 TEST_F(BildNTest, CopyClosesTheSourceAndKeepsItsOwnLastWritten)
 {
     ASSERT_EQ(image.ReadPixels(W, 2 * W), TBildN::ReadOk);

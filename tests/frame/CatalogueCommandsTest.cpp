@@ -213,6 +213,28 @@ TEST(CatalogueCommands, UsnoStarsSolveTheSample)
     EXPECT_LT(t.HeldOutRms(), 0.3);
 }
 
+// The list holds at most "Max number of reference stars" entries: a run keeps
+// one of them for "Center", and on a list already full says so and solves nothing.
+TEST(CatalogueCommands, AFullStarListSaysSoAndSolvesNothing)
+{
+    for (const char* command : {"AddallGSCStarsasReferenceStars1", "AddUSNOStarsasReferenceStars1"}) {
+        SCOPED_TRACE(command);
+        Sample t;
+        TStars& stars = *t.w->Foto->Stars;
+        t.w->SettAstromVar->MaxNumberRefStars = 5;
+        t.Trigger(command);
+        ASSERT_EQ(stars.StarList.size(), 5u);
+        EXPECT_EQ(stars.StarList.back().Name, "Center");
+        const size_t rows = t.f.frame->ReportList.size();
+
+        t.f.dialogs.Reset();
+        t.Trigger(command);
+        EXPECT_EQ(t.f.dialogs.Messages(), std::vector<std::string>{StarListFullMessage(stars)});
+        EXPECT_EQ(stars.StarList.size(), 5u);
+        EXPECT_EQ(t.f.frame->ReportList.size(), rows);
+    }
+}
+
 TEST(CatalogueCommands, StarByGscNumberLandsOnItsStar)
 {
     Sample t;

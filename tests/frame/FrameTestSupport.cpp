@@ -82,7 +82,8 @@ void WriteFits(const std::string& path, int bitpix, int W, int H)
     ASSERT_TRUE(kp::WriteWholeFile(path, h + data));
 }
 
-FrameFixture::FrameFixture(std::vector<std::string> args, int screenHeight, bool keepHistory)
+FrameFixture::FrameFixture(std::vector<std::string> args, int screenHeight, bool keepHistory,
+                           const std::string& settings)
 {
     EnsureApplication();
     if (!keepHistory)
@@ -91,9 +92,11 @@ FrameFixture::FrameFixture(std::vector<std::string> args, int screenHeight, bool
     {
         // The astrometry settings form reads its file at start and reports a
         // missing one; every frame starts from the default settings.
-        TSettAstromModel settings;
-        settings.SetStringListToDefault();
-        settings.SaveStringList();
+        TSettAstromModel model;
+        model.SetStringListToDefault();
+        if (!settings.empty())
+            model.List.SetText(settings);
+        model.SaveStringList();
     }
     std::filesystem::copy_file(std::string(KESTRAVA_SOURCE_DIR) + "/data/bin/grau_mark.bmp",
                                kp::ProgramFile("bin/grau_mark.bmp"), std::filesystem::copy_options::overwrite_existing);

@@ -39,9 +39,11 @@ void WriteFits(const std::string& path, int bitpix, int W, int H);
 // A frame ready for a test: scripted pop-ups, a fixed screen height (display
 // height = screen - 150), the palette in the program folder, no history file,
 // and the manual clock, so that its timers fire only when the test steps it.
+// settings: the bytes of set/settast.ini at start; empty: the default list.
 class FrameFixture {
 public:
-    explicit FrameFixture(std::vector<std::string> args = {}, int screenHeight = 610, bool keepHistory = false);
+    explicit FrameFixture(std::vector<std::string> args = {}, int screenHeight = 610, bool keepHistory = false,
+                          const std::string& settings = "");
     ~FrameFixture();
 
     kp::ScopedManualClock clock;

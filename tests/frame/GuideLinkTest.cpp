@@ -88,11 +88,18 @@ TEST(GuideLink, BadSlewDatIsReportedAndNothingScrolls)
 {
     GuideFixture t;
     t.w->GotoLine(900);
+    const std::string offSky =
+        " slew.dat of Guide holds a position off the sky (RA 0 to 360, Dec -90 to 90 degrees): " +
+        t.guide.file("slew.dat");
     const struct {
         std::string bytes, message;
     } rows[] = {
         {" 10.5      ", " slew.dat of Guide is too short (less than 29 bytes): " + t.guide.file("slew.dat")},
         {" ten       ignored 20.25     ", " slew.dat of Guide holds no position: " + t.guide.file("slew.dat")},
+        {" 1e400     ignored 20.25     ", offSky},
+        {" -720      ignored 20.25     ", offSky},
+        {" 10.5      ignored 1000      ", offSky},
+        {" 10.5      ignored -95       ", offSky},
     };
     for (const auto& r : rows) {
         kt::WriteFile(t.guide.file("slew.dat"), r.bytes);

@@ -5,6 +5,7 @@
 
 #include "astrometry/Foto.h"
 #include "astrometry/OneStar.h"
+#include "astrometry/Stars.h"
 #include "astrometry/forms/FormAstrometrie.h"
 #include "files/FileInfo.h"
 #include "frame/FormBildausschnitt.h"
@@ -134,6 +135,31 @@ TEST(MeasureCommands, BadInputChangesNothing)
         EXPECT_EQ(t.w->OneStar->RefValid, before.RefValid) << c.name;
         EXPECT_EQ(t.w->OneStar->RefRaSeconds, before.RefRaSeconds) << c.name;
         EXPECT_EQ(t.w->MesureStars->PreCentre, 0) << c.name;
+    }
+}
+
+TEST(MeasureCommands, AFullStarListSaysSoAndAddsNothing)
+{
+    Window t;
+    TStars& stars = *t.w->Foto->Stars;
+    stars.MaxNumberRefStars = 5;
+    for (int i = 0; i < 5; ++i)
+        t.w->Foto->AddStar(1, "star " + std::to_string(i), 10 + i, 10, 20, 30, 0, 0, 0, 0, 0, 0);
+    const TOneStar before = *t.w->OneStar;
+    const int batch = t.w->MesureStars->BatchCount;
+    const std::string full = StarListFullMessage(stars);
+    EXPECT_NE(full.find("(5 of 5 entries, \"Max number of reference stars\")"), std::string::npos) << full;
+    for (const char* caption : {"Add Object to mesure", "Add Object to mesure, input x,y", "Add Reference Star"}) {
+        t.f.dialogs.Reset();
+        t.f.dialogs.inputAnswers = {"31", "40", "20", "100", "A"};
+        t.Choose(31, 40, caption);
+        EXPECT_EQ(t.f.dialogs.Messages(), std::vector<std::string>{full}) << caption;
+        EXPECT_EQ(t.f.dialogs.inputAnswers.size(), 5u) << caption; // nothing asked
+        ASSERT_EQ(stars.StarList.size(), 5u) << caption;
+        EXPECT_EQ(stars.StarList.back().Name, "star 4") << caption;
+        EXPECT_TRUE(t.f.frame->ReportList.empty()) << caption;
+        EXPECT_EQ(t.w->MesureStars->BatchCount, batch) << caption;
+        EXPECT_EQ(t.w->OneStar->RefValid, before.RefValid) << caption;
     }
 }
 

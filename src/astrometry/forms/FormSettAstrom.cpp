@@ -316,12 +316,11 @@ void TFormSettAstrom::FormCreate()
     Model.Attached = nullptr;
     Model.AttachedLast = nullptr;
     Model.SettingsFileName = "set/settast.ini";
-    // A bad real in the file ends the settings steps with the conversion
-    // error; the lists and folders are still read.
     kp::Guarded([this] {
         LoadStringList();
         StringListToVariables();
         SetImageLinesToDefault();
+        Model.KeepFileSettings();
     });
     SetVariablesInControls();
     Fill(ListBox2, ReadListFile(ListFile(GuideListFile)));
@@ -347,8 +346,7 @@ void TFormSettAstrom::FormDestroy()
             WriteListFile(ListFile(file), Entries(list));
     WriteFolderFile(ListFile(GuideFolderFile), kp::PathFromQ(Edit10->text()));
     WriteFolderFile(ListFile(QuarnelFolderFile), kp::PathFromQ(Edit16->text()));
-    VariablesToStringList();
-    SaveStringList();
+    Model.SaveChangedSettings();
 }
 
 void TFormSettAstrom::SetVariablesInControls()
@@ -672,8 +670,6 @@ void AttachNewImageSettings(TFormSettAstrom& form, TSettAstromVar& record)
         return;
     }
     form.SetSettAstromVar(&record);
-    // A bad settings file ends these steps with its message; the window
-    // still opens, with the record defaults.
     kp::Guarded([&form] {
         form.LoadStringList();
         form.StringListToVariables();

@@ -4,7 +4,8 @@
 // discs and the folders of Guide and Quarnel. No OK or Cancel: every accepted
 // change goes at once into the working values, the settings list and the
 // attached record. Files in set/ are written when the form is destroyed at
-// the end of the program.
+// the end of the program; set/settast.ini keeps every line that no change
+// of the session touched.
 #pragma once
 #include "astrometry/SettAstromVar.h"
 #include "frame/EditConfirm.h"
