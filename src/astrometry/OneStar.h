@@ -70,6 +70,24 @@ public:
     void MmToPixel(long double& x, long double& y) const;
 };
 
+// The Julian date of the middle of the scan: the mid-exposure of its middle
+// line. 0 when the header's date gives none.
+long double ScanMidJulianDate(const TFileInfo& info);
+
+// A J2000 position carried to the true equator and equinox of the Julian date
+// jd (IAU 2006 precession, 2000A nutation and the frame bias), in degrees and
+// in place; the right ascension stays within 180 degrees of the one given, so
+// positions past 360 keep their side.
+void J2000ToDate(long double jd, long double& ra, long double& dec);
+
+// Where a catalogue star (J2000) lies in the image. The lines of a fixed
+// telescope follow the parallels of the date of the scan, so the one-star
+// model, whose reference is J2000 like the catalogues, maps the reference and
+// the star both carried to the date jd (the scan's middle). A plate model,
+// solved in J2000, maps the position as it is; so does jd 0.
+int CatalogueSkyToPixel(const TOneStar& model, long double jd, long double ra, long double dec, long double& x,
+                        long double& y);
+
 // What a new image window does with its model: Init, the camera values of the
 // header and, when the header knows its centre position (RA and Dec below
 // 600), that centre as the reference star at (width * 0.5, height * 0.5).

@@ -4,6 +4,7 @@
 #include "measure/ThinPlate.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,20 @@ int Trunc(long double v)
 {
     return static_cast<int>(v);
 }
+
+// The pixel nearest to a measured position, where the next box is centred:
+// truncating would put the box half a pixel below and left of the star on
+// average, and the sky in the box would pull the next centroid that way.
+int Nearest(long double v)
+{
+    return static_cast<int>(std::floor(std::clamp(v, -1e9L, 1e9L) + 0.5L));
+}
+
+// Summed light of a measuring box below this many standard deviations of the
+// sky's noise summed over the box is no star: an empty box gives 5 sigma once
+// in 3.5 million, while a star that faint has a centroid error of a quarter of
+// its width and is no use as a position.
+constexpr long double kMinSignificance = 5;
 
 struct WeightSums {
     long double w = 0, iw = 0, jw = 0;
@@ -109,6 +124,55 @@ bool TMesureStars::PlaceBox(int x, int y, int side, Box& box) const
     return need <= GroeseTeilRohBildPix;
 }
 
+// The box of BoxSize at (x, y) against the sky of a ring around it, as wide
+// as the photometry's ring (at least 2 pixels) and cut at the band's edges.
+// The ring's level and noise come from one pass clipped at 3 sigma, so that a
+// neighbour in the ring does not raise them much.
+bool TMesureStars::LightAboveSky(int x, int y) const
+{
+    Box b;
+    PlaceBox(x, y, BoxSize, b);
+    if (!Pixels || Width < 1)
+        return false;
+    const int rows = GroeseTeilRohBildPix / Width;
+    const int ring = std::max(Annulus, 2);
+    const int left = std::max(b.left - ring, 0), right = std::min(b.left + b.side + ring, Width);
+    const int top = std::max(b.top - ring, 0), bottom = std::min(b.top + b.side + ring, rows);
+    auto inBox = [&b](int c, int r) { return c >= b.left && c < b.left + b.side && r >= b.top && r < b.top + b.side; };
+    auto at = [this](int c, int r) { return static_cast<long double>(Pixels[static_cast<long long>(r) * Width + c]); };
+    long double level = 0, sigma = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        long double n = 0, s = 0, q = 0;
+        for (int r = top; r < bottom; ++r)
+            for (int c = left; c < right; ++c) {
+                if (inBox(c, r))
+                    continue;
+                const long double v = at(c, r);
+                if (pass == 1 && std::fabs(v - level) > 3 * sigma)
+                    continue;
+                n += 1;
+                s += v;
+                q += v * v;
+            }
+        if (n < 8)
+            return false;
+        level = s / n;
+        sigma = std::sqrt(std::max<long double>(q / n - level * level, 0) * n / (n - 1));
+        if (pass == 1) {
+            long double light = 0, boxPixels = 0;
+            for (int r = b.top; r < b.top + b.side && r < rows; ++r)
+                for (int c = b.left; c < b.left + b.side; ++c) {
+                    light += at(c, r) - level;
+                    boxPixels += 1;
+                }
+            // The noise of the box's sum and of the level taken from the ring.
+            const long double noise = sigma * std::sqrt(boxPixels + boxPixels * boxPixels / n);
+            return light > kMinSignificance * noise;
+        }
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- Mesure
 
 int TMesureStars::Mesure(int x, int y, long double& X, long double& Y, long double& I)
@@ -117,8 +181,8 @@ int TMesureStars::Mesure(int x, int y, long double& X, long double& Y, long doub
     if (PreCentre) {
         if (!SimpleBox(x, y, BoxSize + PreBoxGrow, X, Y, I))
             return 0;
-        x = Trunc(X);
-        y = Trunc(Y - YOffset);
+        x = Nearest(X);
+        y = Nearest(Y - YOffset);
     }
     int ok = 0;
     switch (MesureMethod) {
@@ -159,10 +223,12 @@ int TMesureStars::Mesure(int x, int y, long double& X, long double& Y, long doub
         ok = mesuresimple(x, y, X, Y, I);
         break;
     }
-    if (!ok)
+    if (!ok || !std::isfinite(X) || !std::isfinite(Y))
+        return 0;
+    if (!LightAboveSky(Nearest(X), Nearest(Y - YOffset)))
         return 0;
     if (UseAperturePhotometry) {
-        if (!mesuremagaperture1(Trunc(X), Trunc(Y - YOffset), I))
+        if (!mesuremagaperture1(Nearest(X), Nearest(Y - YOffset), I))
             PhotometryFlag = 1;
     }
     if (I < 1) {
@@ -277,7 +343,7 @@ int TMesureStars::mesureCalls(int x, int y, long double& X, long double& Y, long
     if (!mesure(x, y, X, Y, I))
         return 0;
     for (int p = 1; p < passes; ++p)
-        if (!mesure(Trunc(X), Trunc(Y - YOffset), X, Y, I))
+        if (!mesure(Nearest(X), Nearest(Y - YOffset), X, Y, I))
             return 0;
     return 1;
 }
@@ -291,8 +357,8 @@ int TMesureStars::NineStarts(int x, int y, long double& X, long double& Y, long 
 {
     if (!mesureCalls(x, y, X, Y, I, 3))
         return 0;
-    const int x0 = Trunc(X);
-    const int y0 = Trunc(Y - YOffset);
+    const int x0 = Nearest(X);
+    const int y0 = Nearest(Y - YOffset);
     static constexpr int kStarts[9][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     long double cx = 0, cy = 0, sx = 0, sy = 0;
     for (int k = 0; k < 9; ++k) {
