@@ -37,10 +37,11 @@ int Nearest(long double v)
     return static_cast<int>(std::floor(std::clamp(v, -1e9L, 1e9L) + 0.5L));
 }
 
-// Summed light of a measuring box below this many standard deviations of the
-// sky's noise summed over the box is no star: an empty box gives 5 sigma once
-// in 3.5 million, while a star that faint has a centroid error of a quarter of
-// its width and is no use as a position.
+// Light in a measuring box below this many standard deviations of the sky's
+// noise summed over the same pixels is no star: an empty box gives 5 sigma
+// once in 3.5 million, so a catalogue run over thousands of empty places adds
+// none of them, while a star that faint has a centroid error of a fifth of its
+// width and is of little use as a position.
 constexpr long double kMinSignificance = 5;
 
 struct WeightSums {
@@ -124,25 +125,30 @@ bool TMesureStars::PlaceBox(int x, int y, int side, Box& box) const
     return need <= GroeseTeilRohBildPix;
 }
 
-// The box of BoxSize at (x, y) against the sky of a ring around it, as wide
-// as the photometry's ring (at least 2 pixels) and cut at the band's edges.
+// The light of the core of the box at (x, y), the middle 5 x 5 pixels (the
+// whole box when it is smaller), against the sky of a ring around the box, as
+// wide as the photometry's ring (at least 2 pixels) and cut at the band's
+// edges. The core holds most of a star's light and a fifth of the sky noise
+// of a box of 11, so a faint star stands out where the whole box would not.
 // The ring's level and noise come from one pass clipped at 3 sigma, so that a
 // neighbour in the ring does not raise them much.
 bool TMesureStars::LightAboveSky(int x, int y) const
 {
-    Box b;
-    PlaceBox(x, y, BoxSize, b);
     if (!Pixels || Width < 1)
         return false;
+    Box b, core;
+    PlaceBox(x, y, BoxSize, b);
+    PlaceBox(x, y, std::min(BoxSize, 5), core);
     const int rows = GroeseTeilRohBildPix / Width;
     const int ring = std::max(Annulus, 2);
     const int left = std::max(b.left - ring, 0), right = std::min(b.left + b.side + ring, Width);
     const int top = std::max(b.top - ring, 0), bottom = std::min(b.top + b.side + ring, rows);
     auto inBox = [&b](int c, int r) { return c >= b.left && c < b.left + b.side && r >= b.top && r < b.top + b.side; };
     auto at = [this](int c, int r) { return static_cast<long double>(Pixels[static_cast<long long>(r) * Width + c]); };
-    long double level = 0, sigma = 0;
+    long double level = 0, sigma = 0, n = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        long double n = 0, s = 0, q = 0;
+        long double s = 0, q = 0;
+        n = 0;
         for (int r = top; r < bottom; ++r)
             for (int c = left; c < right; ++c) {
                 if (inBox(c, r))
@@ -158,19 +164,16 @@ bool TMesureStars::LightAboveSky(int x, int y) const
             return false;
         level = s / n;
         sigma = std::sqrt(std::max<long double>(q / n - level * level, 0) * n / (n - 1));
-        if (pass == 1) {
-            long double light = 0, boxPixels = 0;
-            for (int r = b.top; r < b.top + b.side && r < rows; ++r)
-                for (int c = b.left; c < b.left + b.side; ++c) {
-                    light += at(c, r) - level;
-                    boxPixels += 1;
-                }
-            // The noise of the box's sum and of the level taken from the ring.
-            const long double noise = sigma * std::sqrt(boxPixels + boxPixels * boxPixels / n);
-            return light > kMinSignificance * noise;
-        }
     }
-    return false;
+    long double light = 0, pixels = 0;
+    for (int r = core.top; r < core.top + core.side && r < rows; ++r)
+        for (int c = core.left; c < core.left + core.side; ++c) {
+            light += at(c, r) - level;
+            pixels += 1;
+        }
+    // The noise of the core's sum and of the level taken from the ring.
+    const long double noise = sigma * std::sqrt(pixels + pixels * pixels / n);
+    return light > kMinSignificance * noise;
 }
 
 // ---------------------------------------------------------------- Mesure

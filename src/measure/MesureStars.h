@@ -32,7 +32,8 @@ public:
     // 1 on success, 0 on failure. x is the band column, y the band line. Each
     // pass starts at the pixel nearest to the one before. Whatever the method, a
     // result whose box holds no light significant against the noise of the sky
-    // around it (5 sigma of the box's sum) fails: an empty box is no star.
+    // around it (5 sigma of the sum over the box's core) fails: an empty box is
+    // no star.
     int Mesure(int x, int y, long double& X, long double& Y, long double& I);
 
     // The twelve methods, numbered 0 to 11 in this order.

@@ -272,16 +272,17 @@ TEST(MesureStars, PreCentreFailureStopsAndBoxSizeStays)
 
 TEST(MesureStars, EmptySkyAndStarsBelowTheNoiseFailEveryMethod)
 {
-    // Sky 1000; box 7 and a ring of 4 (176 pixels): with noise 10 the box's
-    // sum has a noise of 10 * sqrt(49 + 49 * 49 / 176) = 79 counts.
+    // Sky 1000; box 7, its core of 5 x 5 and a ring of 4 (176 pixels): with
+    // noise 10 the core's sum has a noise of 10 * sqrt(25 + 25 * 25 / 176) = 53
+    // counts, and the core holds 86 % of a star's light.
     kt::Band flat(60, 60, 1000);
     kt::Band noisy = flat;
     noisy.AddNoise(10, 7);
     kt::Band faint = flat;
-    faint.AddGaussian(30.3, 29.6, 150 / (M_PI * 1.8 * 1.8), 1.8); // 150 counts, about 2 sigma
+    faint.AddGaussian(30.3, 29.6, 150 / (M_PI * 1.8 * 1.8), 1.8); // 150 counts, 2.4 sigma
     faint.AddNoise(10, 8);
     kt::Band star = flat;
-    star.AddGaussian(30.3, 29.6, 1500 / (M_PI * 1.8 * 1.8), 1.8); // 19 sigma
+    star.AddGaussian(30.3, 29.6, 1500 / (M_PI * 1.8 * 1.8), 1.8); // 24 sigma
     star.AddNoise(10, 9);
     const struct {
         const char* what;
