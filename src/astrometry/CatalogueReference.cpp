@@ -86,7 +86,7 @@ int TCatalogueReferenceStars::MesureGSCStar(GSCStar2& region, int s)
     if (region.Ra == 0 || region.Number != s)
         return 0;
     long double x = 0, y = 0;
-    if (CatalogueSkyToPixel(model_, ScanJulianDate, region.Ra, region.Dec, x, y) != 1)
+    if (CatalogueSkyToPixel(model_, ScanDate, region.Ra, region.Dec, x, y) != 1)
         return 0;
     if (!InsideMargins(x, y, model_, 18) || !InsideLines(y, settings_) || y > imageHeight_)
         return 0;
@@ -112,7 +112,7 @@ int TCatalogueReferenceStars::MesureUSNOStar(const USNOStar& star)
     Values->Mag = star.MagMean();
     Values->Band = 0;
     long double x = 0, y = 0;
-    if (CatalogueSkyToPixel(model_, ScanJulianDate, Values->Ra, Values->Dec, x, y) != 1)
+    if (CatalogueSkyToPixel(model_, ScanDate, Values->Ra, Values->Dec, x, y) != 1)
         return 0;
     if (!InsideMargins(x, y, model_, 8) || !InsideLines(y, settings_))
         return 0;

@@ -2,6 +2,8 @@
 // predicted through the window's pixel-to-sky model, a centroid is measured
 // there, and a star found within 5 pixels of its prediction joins the plate.
 #pragma once
+#include "astrometry/OneStar.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +13,6 @@ class TAcessTycho;
 class TFoto;
 class TIndexGSC;
 class TMesureStars;
-class TOneStar;
 class TSearchGSC_ASC_Files;
 struct TSettAstromVar;
 struct USNOStar;
@@ -68,10 +69,10 @@ public:
     TAcessTycho* Tycho = nullptr;         // for the Tycho look-up of GSC stars
     unsigned char* TychoRecord = nullptr; // 84 bytes
     int CatalogStarNumber = 0;
-    GSCStar2* Values = nullptr;     // the catalogue values MesureCatalogStar takes
-    int Added = 0;                  // stars added to the plate by this object
-    int Measured = 0;               // stars measured (found or not)
-    long double ScanJulianDate = 0; // the scan's middle, where the stars are predicted
+    GSCStar2* Values = nullptr; // the catalogue values MesureCatalogStar takes
+    int Added = 0;              // stars added to the plate by this object
+    int Measured = 0;           // stars measured (found or not)
+    TEquatorOfDate ScanDate;    // the equator of the scan's middle, where the stars are predicted
 
 private:
     TFoto& foto_;

@@ -218,29 +218,43 @@ long double ScanMidJulianDate(const TFileInfo& info)
     return static_cast<long double>(jd0) + jd1 + (day - std::floor(day));
 }
 
-void J2000ToDate(long double jd, long double& ra, long double& dec)
+TEquatorOfDate::TEquatorOfDate(long double jd)
 {
+    if (!(jd > 0))
+        return;
     // UTC taken for TT: the minute between them moves the equator by 0.1 mas.
     const double whole = std::floor(static_cast<double>(jd));
-    double npb[3][3], p[3], q[3];
-    eraPnm06a(whole, static_cast<double>(jd - whole), npb);
+    eraPnm06a(whole, static_cast<double>(jd - whole), m_);
+    valid_ = true;
+}
+
+void TEquatorOfDate::FromJ2000(long double& ra, long double& dec) const
+{
+    if (!valid_)
+        return;
+    double p[3], q[3];
     eraS2c(static_cast<double>(Rad(ra)), static_cast<double>(Rad(dec)), p);
-    eraRxp(npb, p, q);
+    eraRxp(const_cast<double(*)[3]>(m_), p, q); // reads the matrix only
     double a = 0, d = 0;
     eraC2s(q, &a, &d);
     ra += Deg(eraAnpm(a - static_cast<double>(Rad(ra))));
     dec = Deg(d);
 }
 
-int CatalogueSkyToPixel(const TOneStar& model, long double jd, long double ra, long double dec, long double& x,
-                        long double& y)
+TEquatorOfDate ScanEquator(const TFileInfo& info)
 {
-    if (model.PlateMode == 1 || !(jd > 0) || model.RefValid == 0)
+    return TEquatorOfDate(ScanMidJulianDate(info));
+}
+
+int CatalogueSkyToPixel(const TOneStar& model, const TEquatorOfDate& date, long double ra, long double dec,
+                        long double& x, long double& y)
+{
+    if (model.PlateMode == 1 || !date.HasDate() || model.RefValid == 0)
         return model.SkyToPixel(x, y, ra, dec);
     TOneStar ofDate = model;
     long double refRa = model.RefRaSeconds / 240.0L, refDec = model.RefDec;
-    J2000ToDate(jd, refRa, refDec);
-    J2000ToDate(jd, ra, dec);
+    date.FromJ2000(refRa, refDec);
+    date.FromJ2000(ra, dec);
     ofDate.RefRaSeconds = refRa * 240.0L;
     ofDate.RefDec = refDec;
     return ofDate.SkyToPixel(x, y, ra, dec);

@@ -74,19 +74,32 @@ public:
 // line. 0 when the header's date gives none.
 long double ScanMidJulianDate(const TFileInfo& info);
 
-// A J2000 position carried to the true equator and equinox of the Julian date
-// jd (IAU 2006 precession, 2000A nutation and the frame bias), in degrees and
-// in place; the right ascension stays within 180 degrees of the one given, so
-// positions past 360 keep their side.
-void J2000ToDate(long double jd, long double& ra, long double& dec);
+// The rotation of J2000 positions to the true equator and equinox of a date
+// (IAU 2006 precession, 2000A nutation and the frame bias), formed once.
+class TEquatorOfDate {
+public:
+    TEquatorOfDate() = default; // no date: positions stay as they are
+    explicit TEquatorOfDate(long double jd);
+    bool HasDate() const { return valid_; }
+    // Degrees, in place; the right ascension stays within 180 degrees of the
+    // one given, so positions past 360 keep their side.
+    void FromJ2000(long double& ra, long double& dec) const;
+
+private:
+    double m_[3][3] = {};
+    bool valid_ = false;
+};
+
+// The equator of the scan's middle; none when the header's date gives none.
+TEquatorOfDate ScanEquator(const TFileInfo& info);
 
 // Where a catalogue star (J2000) lies in the image. The lines of a fixed
 // telescope follow the parallels of the date of the scan, so the one-star
 // model, whose reference is J2000 like the catalogues, maps the reference and
-// the star both carried to the date jd (the scan's middle). A plate model,
-// solved in J2000, maps the position as it is; so does jd 0.
-int CatalogueSkyToPixel(const TOneStar& model, long double jd, long double ra, long double dec, long double& x,
-                        long double& y);
+// the star both carried to that date. A plate model, solved in J2000, maps the
+// position as it is; so does an equator without a date.
+int CatalogueSkyToPixel(const TOneStar& model, const TEquatorOfDate& date, long double ra, long double dec,
+                        long double& x, long double& y);
 
 // What a new image window does with its model: Init, the camera values of the
 // header and, when the header knows its centre position (RA and Dec below

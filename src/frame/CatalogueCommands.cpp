@@ -77,7 +77,7 @@ TCatalogueReferenceStars CatalogueRun(TFormBildausschnitt& w)
     run.TychoRecord = w.TychoRecord.data();
     run.Values = w.GscStar2.get();
     run.CatalogStarNumber = w.CatalogStarNumber;
-    run.ScanJulianDate = ScanMidJulianDate(w.Bild->FileInfo);
+    run.ScanDate = ScanEquator(w.Bild->FileInfo);
     return run;
 }
 
@@ -273,7 +273,7 @@ void TFormBildausschnitt::FindGSCStar1Click()
     if (!ReadTypedStar(*this, text, true, "FindGSCStar1Click(TObject *Sender)", star))
         return;
     long double X = 0, Y = 0;
-    if (CatalogueSkyToPixel(*OneStar, ScanMidJulianDate(Bild->FileInfo), star.Ra, star.Dec, X, Y) != 1) {
+    if (CatalogueSkyToPixel(*OneStar, ScanEquator(Bild->FileInfo), star.Ra, star.Dec, X, Y) != 1) {
         kp::ShowMessage(" Error: It must be chosen >=1 GSC Star ");
         return;
     }

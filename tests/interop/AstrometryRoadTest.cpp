@@ -664,7 +664,7 @@ TEST(FaintField, FaintStarsAreMeasuredWithoutBiasBesideSourceExtractor)
     }
 }
 
-TEST(FaintField, FirstCataloguePassFindsItsStarsAndTheObjectReportsWithinATenthOfAPixel)
+TEST(FaintField, FirstCataloguePassFindsItsStarsAndTheFaintObjectsLineIsTrue)
 {
     const FaintField& field = Field();
     FieldHome home(field);
