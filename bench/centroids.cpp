@@ -219,6 +219,27 @@ Accuracy Evaluate(const StarSet& set, int method)
 struct Started {
     double biasX = 0, biasY = 0, rms = 0, bound = 0;
     int failed = 0;
+    // Sums of the stars measured; Finish turns them into the figures.
+    double sx = 0, sy = 0, e2 = 0, b2 = 0;
+    int n = 0;
+    void Add(double dx, double dy, const Star& s)
+    {
+        sx += dx;
+        sy += dy;
+        e2 += dx * dx + dy * dy;
+        b2 += s.crbX + s.crbY;
+        ++n;
+    }
+    Started& Finish()
+    {
+        if (n > 0) {
+            biasX = sx / n;
+            biasY = sy / n;
+            rms = std::sqrt(e2 / (2.0 * n));
+            bound = std::sqrt(b2 / (2.0 * n));
+        }
+        return *this;
+    }
 };
 
 Started EvaluateStarted(const StarSet& set, int method)
@@ -227,8 +248,6 @@ Started EvaluateStarted(const StarSet& set, int method)
     Prepare(m, method);
     m.BoxSize = kShippedBox;
     Started a;
-    double sx = 0, sy = 0, e2 = 0, b2 = 0;
-    int n = 0;
     for (int k = 0; k < kStars; ++k) {
         const uint16_t* px = set.pixels.data() + static_cast<size_t>(k) * kStamp * kStamp;
         m.SetBand(px, kStamp, kStamp, 0, kStamp * kStamp);
@@ -239,20 +258,9 @@ Started EvaluateStarted(const StarSet& set, int method)
             ++a.failed;
             continue;
         }
-        const double dx = static_cast<double>(X) - s.x, dy = static_cast<double>(Y) - s.y;
-        sx += dx;
-        sy += dy;
-        e2 += dx * dx + dy * dy;
-        b2 += s.crbX + s.crbY;
-        ++n;
+        a.Add(static_cast<double>(X) - s.x, static_cast<double>(Y) - s.y, s);
     }
-    if (n > 0) {
-        a.biasX = sx / n;
-        a.biasY = sy / n;
-        a.rms = std::sqrt(e2 / (2.0 * n));
-        a.bound = std::sqrt(b2 / (2.0 * n));
-    }
-    return a;
+    return a.Finish();
 }
 
 // source-extractor (Debian's source-extractor, windowed centroids) on the same
@@ -313,27 +321,14 @@ Started SourceExtractor(const StarSet& set)
             at[static_cast<size_t>(k)] = {dx, dy};
         }
     }
-    double sx = 0, sy = 0, e2 = 0, b2 = 0;
-    int n = 0;
     for (int k = 0; k < kStars; ++k) {
         if (found[static_cast<size_t>(k)] != 1) {
             ++a.failed;
             continue;
         }
-        const auto [dx, dy] = at[static_cast<size_t>(k)];
-        sx += dx;
-        sy += dy;
-        e2 += dx * dx + dy * dy;
-        b2 += set.stars[static_cast<size_t>(k)].crbX + set.stars[static_cast<size_t>(k)].crbY;
-        ++n;
+        a.Add(at[static_cast<size_t>(k)].first, at[static_cast<size_t>(k)].second, set.stars[static_cast<size_t>(k)]);
     }
-    if (n > 0) {
-        a.biasX = sx / n;
-        a.biasY = sy / n;
-        a.rms = std::sqrt(e2 / (2.0 * n));
-        a.bound = std::sqrt(b2 / (2.0 * n));
-    }
-    return a;
+    return a.Finish();
 }
 
 std::vector<StarSet>& Sets()
