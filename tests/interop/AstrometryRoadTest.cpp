@@ -215,27 +215,48 @@ double Sexagesimal(const std::string& text)
     return d.find('-') != std::string::npos ? -v : v;
 }
 
-// "Create Report" for the one object of the report list: its 80-column line
-// within arcsec of the truth in each coordinate.
-void ExpectReportLineNear(ft::FrameFixture& f, TFormBildausschnitt& w, const Star& truth, double arcsec)
+// The 80-column lines of "Create Report", one for each object of the report list.
+std::vector<std::string> ReportLines(ft::FrameFixture& f, TFormBildausschnitt& w)
 {
+    std::vector<std::string> lines;
     Trigger(w, "CreateReport1");
     TReportForm1* report = f.frame->ReportForm1;
-    ASSERT_NE(report, nullptr);
+    EXPECT_NE(report, nullptr);
+    if (!report)
+        return lines;
     report->Button4Click();
-    ASSERT_EQ(report->ListBox1->count(), 1);
-    report->ListBox1->item(0)->setSelected(true);
-    report->ListBox1Click();
-    const std::string line = kp::FromQ(report->Edit12->text());
+    for (int i = 0; i < report->ListBox1->count(); ++i) {
+        report->ListBox1->clearSelection();
+        report->ListBox1->item(i)->setSelected(true);
+        report->ListBox1Click();
+        lines.push_back(kp::FromQ(report->Edit12->text()));
+    }
+    return lines;
+}
+
+// How far a report line's position lies from the truth, arc seconds in RA (on
+// the sky) and Dec.
+std::pair<double, double> LineOffTruth(const std::string& line, const Star& truth)
+{
     //                 1         2         3         4         5         6         7         8
     //        12345678901234567890123456789012345678901234567890123456789012345678901234567890
-    ASSERT_EQ(line.size(), 80u) << line;
+    EXPECT_EQ(line.size(), 80u) << line;
+    if (line.size() != 80)
+        return {1e9, 1e9};
     const double ra = Sexagesimal(line.substr(32, 12)) * 15, dec = Sexagesimal(line.substr(44, 12));
     const double oRa = std::stod(truth.ra), oDec = std::stod(truth.dec);
-    const double dRa = (ra - oRa) * std::cos(oDec * M_PI / 180) * 3600, dDec = (dec - oDec) * 3600;
-    std::cout << "report line " << line << "\n  off the truth by " << dRa << "\" in RA, " << dDec << "\" in Dec\n";
-    EXPECT_LT(std::fabs(dRa), arcsec) << line;
-    EXPECT_LT(std::fabs(dDec), arcsec) << line;
+    return {(ra - oRa) * std::cos(oDec * M_PI / 180) * 3600, (dec - oDec) * 3600};
+}
+
+// "Create Report" for the one object of the report list: its line within
+// arcsec of the truth in each coordinate.
+void ExpectReportLineNear(ft::FrameFixture& f, TFormBildausschnitt& w, const Star& truth, double arcsec)
+{
+    const std::vector<std::string> lines = ReportLines(f, w);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto [dRa, dDec] = LineOffTruth(lines[0], truth);
+    EXPECT_LT(std::fabs(dRa), arcsec) << lines[0];
+    EXPECT_LT(std::fabs(dDec), arcsec) << lines[0];
 }
 
 TEST(AstrometryRoad, TypedReferenceStarsGiveTheObjectsReportLine)
@@ -340,8 +361,10 @@ struct FaintField {
     std::vector<int> region, number;
     std::vector<Spot> faint;
     std::vector<int> faintSnr;
-    Spot object{0, 0, 0};
-    Star objectSky, centreSky;
+    std::vector<Spot> objects;          // faint objects of S/N 20, not in the catalogue
+    std::pair<double, double> emptySky; // the middle of a cell without a star
+    std::vector<Star> objectSky;
+    Star centreSky;
     kt::TempDir dir;
     std::string image;
     std::vector<uint16_t> pixels;
@@ -392,18 +415,19 @@ struct FaintField {
                 faint.push_back({x, y, PeakOfSnr(scan, snr)});
                 faintSnr.push_back(snr);
             }
-        for (;;) {
+        emptySky = {(cells.at(next) % cellsX) * Cell + Cell / 2.0, (cells.at(next) / cellsX) * Cell + Cell / 2.0};
+        ++next;
+        while (objects.size() < 8) {
             const auto [ox, oy] = place();
-            if (oy > 1000 && ox > 100 && ox < scan.W - 100) {
-                object = {ox, oy, PeakOfSnr(scan, 20)};
-                break;
-            }
+            if (oy > 1000 && ox > 100 && ox < scan.W - 100)
+                objects.push_back({ox, oy, PeakOfSnr(scan, 20)});
         }
 
         std::vector<std::pair<double, double>> asked;
         for (const Spot& c : catalogue)
             asked.emplace_back(c.x, c.y);
-        asked.emplace_back(object.x, object.y);
+        for (const Spot& o : objects)
+            asked.emplace_back(o.x, o.y);
         asked.emplace_back(scan.W * 0.5, scan.H * 0.5);
         const double chipLines = std::floor(scan.Exposure / 100.0 / scan.SecondsPerLine + 0.5);
         std::vector<Star> sky =
@@ -415,7 +439,7 @@ struct FaintField {
         if (sky.size() != asked.size())
             throw std::runtime_error("no truth from ERFA");
         centreSky = sky.back();
-        objectSky = sky[sky.size() - 2];
+        objectSky.assign(sky.begin() + static_cast<long>(catalogue.size()), sky.end() - 1);
         sky.resize(catalogue.size());
         for (Star& st : sky) {
             st.ra = kf::Fixed(std::stod(st.ra), 0, 5);
@@ -430,7 +454,7 @@ struct FaintField {
         for (size_t k = 0; k < catalogue.size(); ++k)
             if (imaged[k])
                 spots.push_back(catalogue[k]);
-        spots.push_back(object);
+        spots.insert(spots.end(), objects.begin(), objects.end());
         pixels = Render(scan, spots);
         image = dir.file("faint2025.st7");
         WriteDriftScan(image, scan, pixels);
@@ -705,29 +729,59 @@ TEST(FaintField, FirstCataloguePassFindsItsStarsAndTheFaintObjectsLineIsTrue)
               << " added, " << empty << " on empty sky\n";
     EXPECT_GE(found, inside * 95 / 100);
 
-    // The faint object, by "Add Object to mesure" at its pixel, measured with
-    // the PSF fit: the box centroid of the shipped settings scatters by 0.35 px
-    // (0.7") at S/N 20 (see the test above), the fit by 0.08 px. The plate is
-    // solved in J2000 to the second order: over 5 degrees of a scan of 2025 the
-    // tilt of the equator since 2000 bends the J2000 grid across the strip,
-    // which a linear plate leaves in its positions as a few tenths of an arc
-    // second.
+    // The faint objects, each by "Add Object to mesure" at its pixel, measured
+    // with the PSF fit: the box centroid of the shipped settings scatters by
+    // 0.35 px (0.7") at S/N 20 (see the test above), the fit by 0.08 px. The
+    // plate is solved in J2000 to the second order: over 5 degrees of a scan
+    // of 2025 the tilt of the equator since 2000 bends the J2000 grid across
+    // the strip, which a linear plate leaves in its positions as a few tenths
+    // of an arc second.
     w.SettAstromVar->AlgorithmToMesure = 1;
     w.SettAstromVar->KindOfFit = 2;
-    w.GotoLine(static_cast<int>(field.object.y) - 255);
-    f.dialogs.inputAnswers = {"K25D01A"};
-    f.dialogs.boxAnswers = {kp::mrNo};
-    RightClickChoose(w, static_cast<int>(std::lround(field.object.x)),
-                     static_cast<int>(std::lround(field.object.y)) - w.Bild->FirstLine, "Add Object to mesure");
-    ASSERT_EQ(w.Foto->Stars->StarList.size(), added.size() + 2); // the stars, the centre and the object
-    const TAStar& measured = *w.Foto->Stars->StarList.back().Star;
-    std::cout << "object measured " << measured.XP - field.object.x << ", " << measured.YP - field.object.y
-              << " px off its place; plate mean error " << w.Foto->MeanError << "\"\n";
+    // A click on empty sky finds no star there and adds nothing.
+    const size_t stars = w.Foto->Stars->StarList.size();
+    w.GotoLine(static_cast<int>(field.emptySky.second) - 255);
+    f.dialogs.Reset();
+    RightClickChoose(w, static_cast<int>(field.emptySky.first),
+                     static_cast<int>(field.emptySky.second) - w.Bild->FirstLine, "Add Object to mesure");
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{" Mesuring the position of the star failed, check Astrometry-Settings "});
+    EXPECT_EQ(w.Foto->Stars->StarList.size(), stars);
+
+    std::map<std::string, size_t> objectByName;
+    for (size_t i = 0; i < field.objects.size(); ++i) {
+        const Spot& o = field.objects[i];
+        const std::string name = "K25D0" + std::to_string(i + 1) + "A";
+        objectByName[name] = i;
+        w.GotoLine(static_cast<int>(o.y) - 255);
+        f.dialogs.Reset();
+        f.dialogs.inputAnswers = {name};
+        f.dialogs.boxAnswers = {kp::mrNo};
+        RightClickChoose(w, static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)) - w.Bild->FirstLine,
+                         "Add Object to mesure");
+        ASSERT_EQ(w.Foto->Stars->StarList.size(), stars + i + 1) << name;
+    }
     f.dialogs.Reset();
     Trigger(w, "CalculatePositions1");
-    ASSERT_EQ(f.frame->ReportList.size(), 1u);
-    EXPECT_EQ(f.frame->ReportList[0]->ObjectName, "K25D01A");
-    ExpectReportLineNear(f, w, field.objectSky, 0.3);
+    ASSERT_EQ(f.frame->ReportList.size(), field.objects.size());
+
+    // Each line near its object's truth, and all of them within 0.3" RMS in
+    // each coordinate (a single line at S/N 20 scatters by 0.16" per axis).
+    const std::vector<std::string> lines = ReportLines(f, w);
+    ASSERT_EQ(lines.size(), field.objects.size());
+    double ra2 = 0, dec2 = 0;
+    for (const std::string& line : lines) {
+        const auto it = objectByName.find(line.substr(5, 7));
+        ASSERT_NE(it, objectByName.end()) << line;
+        const auto [dRa, dDec] = LineOffTruth(line, field.objectSky[it->second]);
+        std::cout << line << "  off the truth by " << dRa << "\" in RA, " << dDec << "\" in Dec\n";
+        EXPECT_LT(std::fabs(dRa), 0.6) << line;
+        EXPECT_LT(std::fabs(dDec), 0.6) << line;
+        ra2 += dRa * dRa;
+        dec2 += dDec * dDec;
+    }
+    EXPECT_LT(std::sqrt(ra2 / lines.size()), 0.3);
+    EXPECT_LT(std::sqrt(dec2 / lines.size()), 0.3);
 }
 
 } // namespace
