@@ -143,37 +143,49 @@ bool TMesureStars::LightAboveSky(int x, int y) const
     const int ring = std::max(Annulus, 2);
     const int left = std::max(b.left - ring, 0), right = std::min(b.left + b.side + ring, Width);
     const int top = std::max(b.top - ring, 0), bottom = std::min(b.top + b.side + ring, rows);
-    auto inBox = [&b](int c, int r) { return c >= b.left && c < b.left + b.side && r >= b.top && r < b.top + b.side; };
-    auto at = [this](int c, int r) { return static_cast<long double>(Pixels[static_cast<long long>(r) * Width + c]); };
-    long double level = 0, sigma = 0, n = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        long double s = 0, q = 0;
-        n = 0;
-        for (int r = top; r < bottom; ++r)
+    // Sums of whole pixels are exact in 64 bits, and quick.
+    int64_t n = 0, s = 0, q = 0;
+    auto sumRing = [&](int64_t lo, int64_t hi) {
+        n = s = q = 0;
+        for (int r = top; r < bottom; ++r) {
+            const uint16_t* line = Pixels + static_cast<long long>(r) * Width;
+            const bool boxRow = r >= b.top && r < b.top + b.side;
             for (int c = left; c < right; ++c) {
-                if (inBox(c, r))
+                if (boxRow && c == b.left) {
+                    c = b.left + b.side - 1;
                     continue;
-                const long double v = at(c, r);
-                if (pass == 1 && std::fabs(v - level) > 3 * sigma)
+                }
+                const int64_t v = line[c];
+                if (v < lo || v > hi)
                     continue;
-                n += 1;
+                ++n;
                 s += v;
                 q += v * v;
             }
+        }
+    };
+    double level = 0, sigma = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            sumRing(0, 65535);
+        else
+            sumRing(static_cast<int64_t>(std::ceil(level - 3 * sigma)),
+                    static_cast<int64_t>(std::floor(level + 3 * sigma)));
         if (n < 8)
             return false;
-        level = s / n;
-        sigma = std::sqrt(std::max<long double>(q / n - level * level, 0) * n / (n - 1));
+        level = static_cast<double>(s) / static_cast<double>(n);
+        sigma = std::sqrt(static_cast<double>(n * q - s * s) / (static_cast<double>(n) * static_cast<double>(n - 1)));
     }
-    long double light = 0, pixels = 0;
+    int64_t light = 0, pixels = 0;
     for (int r = core.top; r < core.top + core.side && r < rows; ++r)
         for (int c = core.left; c < core.left + core.side; ++c) {
-            light += at(c, r) - level;
-            pixels += 1;
+            light += Pixels[static_cast<long long>(r) * Width + c];
+            ++pixels;
         }
     // The noise of the core's sum and of the level taken from the ring.
-    const long double noise = sigma * std::sqrt(pixels + pixels * pixels / n);
-    return light > kMinSignificance * noise;
+    const double p = static_cast<double>(pixels);
+    const double noise = sigma * std::sqrt(p + p * p / static_cast<double>(n));
+    return static_cast<double>(light) - level * p > static_cast<double>(kMinSignificance) * noise;
 }
 
 // ---------------------------------------------------------------- Mesure
