@@ -107,6 +107,7 @@ int PsfFit(const PsfImagePart* part, PsfStarPos* pos, int box)
             kp::ShowMessage(kPixelOutside);
             return -1;
         }
+        // The peak as amplitude stays the start only for a window without shape.
         if (iter == 0) {
             int peak = 0;
             for (int i = 0; i < box; ++i)
