@@ -38,6 +38,8 @@ struct Field {
     std::vector<kf::SampleStar> stars;
     std::vector<uint16_t> pixels;
     TOneStar model;
+    TEquatorOfDate date;                // of the scan's middle, as the window predicts
+    double centreRa = 0, centreDec = 0; // J2000, as the header holds it
     TSettAstromVar settings;
     std::vector<std::pair<int, int>> positions; // predicted column and line of each star
 
@@ -63,7 +65,11 @@ struct Field {
 
         model.Init();
         model.SetCameraValues(g.SecondsPerLine, g.FocalLengthInches, g.PixelSize, g.PixelSize, g.Width, g.Height);
-        model.SetRefStar(g.Width * 0.5L, g.Height * 0.5L, g.RA0, g.Dec0);
+        const auto [ra, dec] = g.SkyOf(g.Width * 0.5, g.Height * 0.5);
+        centreRa = ra;
+        centreDec = dec;
+        model.SetRefStar(g.Width * 0.5L, g.Height * 0.5L, ra, dec);
+        date = TEquatorOfDate(g.MidJulianDate());
         settings.MinMagGSC = 9;
         settings.MaxMagGSC = 16;
         settings.MaxPosError = 0.4L;
@@ -75,8 +81,9 @@ struct Field {
         settings.ReadTycho = 0;
         for (const kf::SampleStar& s : stars) {
             long double x = 0, y = 0;
-            if (model.SkyToPixel(x, y, s.ra, s.dec) == 1 && x >= 8 && x <= g.Width - 8 && y >= 18 && y <= g.Height - 18)
-                positions.emplace_back(static_cast<int>(x), static_cast<int>(y));
+            if (CatalogueSkyToPixel(model, date, s.ra, s.dec, x, y) == 1 && x >= 8 && x <= g.Width - 8 && y >= 18 &&
+                y <= g.Height - 18)
+                positions.emplace_back(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         }
     }
     TShownBand Band() const
@@ -102,7 +109,7 @@ Field& TheField()
 int RunCommand(Field& f)
 {
     TFoto foto;
-    foto.SetPlateParameters(f.g.PixelSize, f.g.PixelSize, 0, 1, f.g.RA0, f.g.Dec0, f.g.Width, f.g.Height);
+    foto.SetPlateParameters(f.g.PixelSize, f.g.PixelSize, 0, 1, f.centreRa, f.centreDec, f.g.Width, f.g.Height);
     TMesureStars m;
     TIndexGSC index;
     GSCStar2 reader;
@@ -119,6 +126,7 @@ int RunCommand(Field& f)
     m.IsReference = 1;
     band.Prepare();
     TCatalogueReferenceStars run(foto, m, f.model, f.settings, f.g.Height, band);
+    run.ScanDate = f.date;
     std::string errors;
     run.AddAllGSCStars(index, reader, search, tycho, {}, errors);
     foto.AddCenter();
@@ -205,9 +213,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::vector<double> ratios = PairedRatios(61);
     const double ratio = ratios[ratios.size() / 2];
-    std::cout << "catalogue_stars: command / measuring = " << ratio << " (median of " << ratios.size()
-              << " pairs, min " << ratios.front() << ", max " << ratios.back() << ") (target <= 1.5): "
-              << (ratio <= 1.5 ? "met" : "NOT met") << "\n";
+    std::cout << "catalogue_stars: command / measuring = " << ratio << " (median of " << ratios.size() << " pairs, min "
+              << ratios.front() << ", max " << ratios.back()
+              << ") (target <= 1.5): " << (ratio <= 1.5 ? "met" : "NOT met") << "\n";
     std::filesystem::remove_all(kp::ProgramFolder());
     benchmark::Shutdown();
     return 0;

@@ -7,13 +7,18 @@
 // The floor for the position is the Cramer-Rao bound of each star for unknown
 // flux, sky, centre and width, from the same pixel model.
 #include "measure/MesureStars.h"
+#include "platform/Process.h"
 
 #include <benchmark/benchmark.h>
+#include <fitsio.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -27,7 +32,8 @@ constexpr double kSky = 200.0;      // e-/px
 constexpr double kReadNoise = 10.0; // e-
 constexpr double kPedestal = 100.0; // ADU
 constexpr int kStamp = 32;
-constexpr int kBox = 7; // the settings' default measuring box
+constexpr int kBox = 7;         // the settings' default measuring box
+constexpr int kShippedBox = 11; // the box of the shipped settings file
 constexpr int kStars = 2000;
 const int kSnrs[] = {10, 30, 100};
 const char* const kNames[12] = {"0 mesuresimple", "1 MesurePsf",    "2 mesure",       "3 MesureMethod3",
@@ -121,6 +127,7 @@ std::pair<double, double> PositionBound(double flux, double x, double y)
 
 struct Star {
     double x, y, crbX, crbY;
+    int startX, startY; // where a command starts: a pixel within one of the star
 };
 
 struct StarSet {
@@ -146,7 +153,9 @@ StarSet MakeStars(int snr, uint64_t seed)
     for (int k = 0; k < kStars; ++k) {
         const double x = 15 + frac(rng), y = 15 + frac(rng);
         const auto [bx, by] = PositionBound(set.flux, x, y);
-        set.stars.push_back({x, y, bx, by});
+        const int dx = static_cast<int>(rng() % 3) - 1, dy = static_cast<int>(rng() % 3) - 1;
+        set.stars.push_back(
+            {x, y, bx, by, static_cast<int>(std::lround(x)) + dx, static_cast<int>(std::lround(y)) + dy});
         uint16_t* px = set.pixels.data() + static_cast<size_t>(k) * kStamp * kStamp;
         for (int r = 0; r < kStamp; ++r)
             for (int c = 0; c < kStamp; ++c) {
@@ -203,6 +212,123 @@ Accuracy Evaluate(const StarSet& set, int method)
     a.rms = std::sqrt(e2 / (2.0 * n));
     a.bound = std::sqrt(b2 / (2.0 * n));
     return a;
+}
+
+// As the commands measure: from a pixel within one of the star, the
+// pre-centring pass with a grown box, then the method with the shipped box.
+struct Started {
+    double biasX = 0, biasY = 0, rms = 0, bound = 0;
+    int failed = 0;
+    // Sums of the stars measured; Finish turns them into the figures.
+    double sx = 0, sy = 0, e2 = 0, b2 = 0;
+    int n = 0;
+    void Add(double dx, double dy, const Star& s)
+    {
+        sx += dx;
+        sy += dy;
+        e2 += dx * dx + dy * dy;
+        b2 += s.crbX + s.crbY;
+        ++n;
+    }
+    Started& Finish()
+    {
+        if (n > 0) {
+            biasX = sx / n;
+            biasY = sy / n;
+            rms = std::sqrt(e2 / (2.0 * n));
+            bound = std::sqrt(b2 / (2.0 * n));
+        }
+        return *this;
+    }
+};
+
+Started EvaluateStarted(const StarSet& set, int method)
+{
+    TMesureStars m;
+    Prepare(m, method);
+    m.BoxSize = kShippedBox;
+    Started a;
+    for (int k = 0; k < kStars; ++k) {
+        const uint16_t* px = set.pixels.data() + static_cast<size_t>(k) * kStamp * kStamp;
+        m.SetBand(px, kStamp, kStamp, 0, kStamp * kStamp);
+        m.PreCentre = 1;
+        const Star& s = set.stars[static_cast<size_t>(k)];
+        long double X, Y, I;
+        if (!m.Mesure(s.startX, s.startY, X, Y, I)) {
+            ++a.failed;
+            continue;
+        }
+        a.Add(static_cast<double>(X) - s.x, static_cast<double>(Y) - s.y, s);
+    }
+    return a.Finish();
+}
+
+// source-extractor (Debian's source-extractor, windowed centroids) on the same
+// stars, the stamps laid side by side in one FITS image of 50 x 40 stamps.
+// Detections are matched to the stamp they lie in, within 1.5 px of the star.
+Started SourceExtractor(const StarSet& set)
+{
+    Started a;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path dir =
+        std::filesystem::path(tmp ? tmp : "/tmp") / ("kestrava-bench-sex-" + std::to_string(set.snr));
+    std::filesystem::create_directories(dir);
+    constexpr int across = 50, down = kStars / across;
+    const long w = across * kStamp, h = down * kStamp;
+    std::vector<unsigned short> mosaic(static_cast<size_t>(w * h));
+    for (int k = 0; k < kStars; ++k)
+        for (int r = 0; r < kStamp; ++r)
+            for (int c = 0; c < kStamp; ++c)
+                mosaic[static_cast<size_t>(((k / across) * kStamp + r) * w + (k % across) * kStamp + c)] =
+                    set.pixels[static_cast<size_t>(k) * kStamp * kStamp + static_cast<size_t>(r * kStamp + c)];
+    const std::string fits = (dir / "stars.fits").string();
+    std::filesystem::remove(fits);
+    int status = 0;
+    fitsfile* f = nullptr;
+    fits_create_file(&f, fits.c_str(), &status);
+    long axes[2] = {w, h};
+    fits_create_img(f, USHORT_IMG, 2, axes, &status);
+    fits_write_img(f, TUSHORT, 1, static_cast<LONGLONG>(mosaic.size()), mosaic.data(), &status);
+    fits_close_file(f, &status);
+    std::ofstream((dir / "stars.param").string()) << "XWIN_IMAGE\nYWIN_IMAGE\n";
+    std::ofstream((dir / "stars.conv").string()) << "CONV NORM\n1 2 1\n2 4 2\n1 2 1\n";
+    const std::string sex = "/usr/bin/source-extractor";
+    const kp::ProcessResult d = kp::RunAndWait(sex, {"-d"}, "", (dir / "stars.sex").string());
+    const std::string cat = (dir / "stars.cat").string();
+    const kp::ProcessResult r = kp::RunAndWait(
+        sex, {fits, "-c", (dir / "stars.sex").string(), "-CATALOG_NAME", cat, "-CATALOG_TYPE", "ASCII",
+              "-PARAMETERS_NAME", (dir / "stars.param").string(), "-FILTER_NAME", (dir / "stars.conv").string(),
+              "-DETECT_THRESH", "1.5", "-DETECT_MINAREA", "5", "-BACK_SIZE", "64", "-VERBOSE_TYPE", "QUIET"});
+    if (status != 0 || !d.ok() || !r.ok()) {
+        std::fprintf(stderr, "source-extractor did not run\n");
+        a.failed = kStars;
+        return a;
+    }
+    std::vector<int> found(kStars, 0);
+    std::vector<std::pair<double, double>> at(kStars);
+    std::ifstream in(cat);
+    double x = 0, y = 0;
+    while (in >> x >> y) {
+        x -= 1; // FITS pixels count from 1
+        y -= 1;
+        const int k = static_cast<int>(y) / kStamp * across + static_cast<int>(x) / kStamp;
+        if (k < 0 || k >= kStars)
+            continue;
+        const Star& s = set.stars[static_cast<size_t>(k)];
+        const double dx = x - (k % across) * kStamp - s.x, dy = y - (k / across) * kStamp - s.y;
+        if (std::hypot(dx, dy) < 1.5) {
+            ++found[static_cast<size_t>(k)];
+            at[static_cast<size_t>(k)] = {dx, dy};
+        }
+    }
+    for (int k = 0; k < kStars; ++k) {
+        if (found[static_cast<size_t>(k)] != 1) {
+            ++a.failed;
+            continue;
+        }
+        a.Add(at[static_cast<size_t>(k)].first, at[static_cast<size_t>(k)].second, set.stars[static_cast<size_t>(k)]);
+    }
+    return a.Finish();
 }
 
 std::vector<StarSet>& Sets()
@@ -299,6 +425,22 @@ int main(int argc, char** argv)
                 std::printf(" %10.2f %9.1f", us, floorUs > 0 ? us / floorUs : 0.0);
             std::printf("\n");
         }
+    }
+
+    std::printf("\nStarted as the commands start: a pixel within one of the star, the pre-centring pass, box %d\n",
+                kShippedBox);
+    for (size_t s = 0; s < std::size(kSnrs); ++s) {
+        const StarSet& set = Sets()[s];
+        std::printf("\nSNR %d\n", set.snr);
+        std::printf("%-16s %9s %9s %9s %9s %7s %6s\n", "method", "bias x", "bias y", "rms px", "CRB px", "ratio",
+                    "failed");
+        auto row = [](const char* name, const Started& a) {
+            std::printf("%-16s %9.4f %9.4f %9.4f %9.4f %7.3f %6d\n", name, a.biasX, a.biasY, a.rms, a.bound,
+                        a.bound > 0 ? a.rms / a.bound : 0.0, a.failed);
+        };
+        for (int method = 0; method < 12; ++method)
+            row(kNames[method], EvaluateStarted(set, method));
+        row("source-extractor", SourceExtractor(set));
     }
     return 0;
 }

@@ -59,8 +59,10 @@ int main(int argc, char** argv)
     fi.SetFocalLength(g.FocalLengthInches);
     fi.SetXPixelSize(g.PixelSize);
     fi.SetYPixelSize(g.PixelSize);
-    fi.SetRightAscension(g.RA0);
-    fi.SetDeclination(g.Dec0);
+    // The centre as a solved plate gives it, in J2000.
+    const auto [ra, dec] = g.SkyOf(W / 2.0, H / 2.0);
+    fi.SetRightAscension(ra);
+    fi.SetDeclination(dec);
     fi.SetObserver("Sample");
     fi.SetNote("Sekunden je Reihe " + kp::FloatToStr(g.SecondsPerLine));
 

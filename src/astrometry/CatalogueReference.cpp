@@ -54,8 +54,7 @@ int BandTopFor(long double y, int firstLine, int areaHeight)
 }
 
 TCatalogueReferenceStars::TCatalogueReferenceStars(TFoto& foto, TMesureStars& measurer, const TOneStar& model,
-                                                   const TSettAstromVar& settings, int imageHeight,
-                                                   TCatalogueBand band)
+                                                   const TSettAstromVar& settings, int imageHeight, TCatalogueBand band)
     : foto_(foto), measurer_(measurer), model_(model), settings_(settings), imageHeight_(imageHeight),
       band_(std::move(band))
 {
@@ -88,7 +87,7 @@ int TCatalogueReferenceStars::MesureGSCStar(GSCStar2& region, int s)
     if (region.Ra == 0 || region.Number != s)
         return 0;
     long double x = 0, y = 0;
-    if (model_.SkyToPixel(x, y, region.Ra, region.Dec) != 1)
+    if (CatalogueSkyToPixel(model_, ScanDate, region.Ra, region.Dec, x, y) != 1)
         return 0;
     if (!InsideMargins(x, y, model_, 18) || !InsideLines(y, settings_) || y > imageHeight_)
         return 0;
@@ -114,7 +113,7 @@ int TCatalogueReferenceStars::MesureUSNOStar(const USNOStar& star)
     Values->Mag = star.MagMean();
     Values->Band = 0;
     long double x = 0, y = 0;
-    if (model_.SkyToPixel(x, y, Values->Ra, Values->Dec) != 1)
+    if (CatalogueSkyToPixel(model_, ScanDate, Values->Ra, Values->Dec, x, y) != 1)
         return 0;
     if (!InsideMargins(x, y, model_, 8) || !InsideLines(y, settings_))
         return 0;
@@ -142,10 +141,12 @@ int TCatalogueReferenceStars::MesureCatalogStar(const std::string& name, long do
     measurer_.IsReference = 1;
     long double X = 0, Y = 0, I = 0;
     ++Measured;
-    if (measurer_.Mesure(static_cast<int>(std::trunc(x)), static_cast<int>(std::trunc(r)), X, Y, I) != 1)
+    // The box starts on the pixel nearest the prediction.
+    if (measurer_.Mesure(static_cast<int>(std::floor(x + 0.5L)), static_cast<int>(std::floor(r + 0.5L)), X, Y, I) != 1)
         return 0;
     TCatalogueValues v;
-    if (gscStar && settings_.ReadTycho && Tycho && TychoRecord && Tycho->FindStar(CatalogStarNumber, TychoRecord) == 1) {
+    if (gscStar && settings_.ReadTycho && Tycho && TychoRecord &&
+        Tycho->FindStar(CatalogStarNumber, TychoRecord) == 1) {
         v = FormatTychoStar(name, TychoRecord);
     } else if (settings_.ReadGSC && Values) {
         v.Ra = Values->Ra;
@@ -221,7 +222,8 @@ int SolveCataloguePlate(TFoto& foto, TMesureStars& measurer, const TSettAstromVa
     // Rows for the stars the list holds: the fit grows past them if it must,
     // and a setting of thousands need not be allocated and cleared every run.
     const size_t stars = foto.Stars->StarList.size();
-    foto.Fit.SetMaxRows(static_cast<int>(std::min<size_t>(stars, static_cast<size_t>(settings.MaxNumberRefStars))) + 50);
+    foto.Fit.SetMaxRows(static_cast<int>(std::min<size_t>(stars, static_cast<size_t>(settings.MaxNumberRefStars))) +
+                        50);
     foto.FitOrder = settings.KindOfFit;
     if (foto.CalculateLinearPlateConstants() != 1)
         return 0;

@@ -2,6 +2,8 @@
 // predicted through the window's pixel-to-sky model, a centroid is measured
 // there, and a star found within 5 pixels of its prediction joins the plate.
 #pragma once
+#include "astrometry/OneStar.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +13,6 @@ class TAcessTycho;
 class TFoto;
 class TIndexGSC;
 class TMesureStars;
-class TOneStar;
 class TSearchGSC_ASC_Files;
 struct TSettAstromVar;
 struct USNOStar;
@@ -39,10 +40,10 @@ int BandTopFor(long double y, int firstLine, int areaHeight);
 
 // The band the stars are measured in: the window's band and its commands.
 struct TCatalogueBand {
-    std::function<int()> FirstLine;          // the band's first image line
-    std::function<void(int line)> Load;      // read the band from that line
-    std::function<void()> Prepare;           // hand the band and settings to the measurer
-    int AreaHeight = 0;                      // lines in the band
+    std::function<int()> FirstLine;     // the band's first image line
+    std::function<void(int line)> Load; // read the band from that line
+    std::function<void()> Prepare;      // hand the band and settings to the measurer
+    int AreaHeight = 0;                 // lines in the band
 };
 
 class TCatalogueReferenceStars {
@@ -65,13 +66,14 @@ public:
     int AddAllGSCStars(TIndexGSC& index, GSCStar2& reader, TSearchGSC_ASC_Files& search, TAcessTycho& tycho,
                        const std::vector<std::string>& guideDrives, std::string& errors);
 
-    TAcessTycho* Tycho = nullptr;           // for the Tycho look-up of GSC stars
-    unsigned char* TychoRecord = nullptr;   // 84 bytes
+    TAcessTycho* Tycho = nullptr;         // for the Tycho look-up of GSC stars
+    unsigned char* TychoRecord = nullptr; // 84 bytes
     int CatalogStarNumber = 0;
-    GSCStar2* Values = nullptr;             // the catalogue values MesureCatalogStar takes
-    int Added = 0;                          // stars added to the plate by this object
-    int Refused = 0;                        // stars left out because the list was full
-    int Measured = 0;                       // stars measured (found or not)
+    GSCStar2* Values = nullptr; // the catalogue values MesureCatalogStar takes
+    int Added = 0;              // stars added to the plate by this object
+    int Refused = 0;            // stars left out because the list was full
+    int Measured = 0;           // stars measured (found or not)
+    TEquatorOfDate ScanDate;    // the equator of the scan's middle, where the stars are predicted
 
 private:
     TFoto& foto_;

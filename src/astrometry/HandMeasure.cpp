@@ -70,8 +70,9 @@ int CentroidPasses(const TShownBand& band, int x, int y, std::initializer_list<i
     bool first = true;
     for (const int n : boxes) {
         if (!first) {
-            // A centroid far outside the band gives no index for the next box.
-            const long double tx = std::trunc(cx), ty = std::trunc(cy - band.FirstLine);
+            // The next box is centred on the pixel nearest the centroid; one
+            // far outside the band gives no index for it.
+            const long double tx = std::floor(cx + 0.5L), ty = std::floor(cy - band.FirstLine + 0.5L);
             if (!(tx >= 0 && tx < band.Width && ty >= 0 && ty < band.Rows))
                 return 0;
             px = static_cast<int>(tx);

@@ -6,6 +6,8 @@
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
+#include <erfa.h>
+
 #include <cmath>
 
 namespace {
@@ -224,4 +226,57 @@ void InitOneStarFromHeader(TOneStar& star, const TFileInfo& info)
     const double dec = info.GetDeclination();
     if (dec < 600 && ra < 600)
         star.SetRefStar(info.GetWidth() * 0.5, info.GetHeight() * 0.5, ra, dec);
+}
+
+long double ScanMidJulianDate(const TFileInfo& info)
+{
+    int year = 0, month = 0;
+    long double day = 0;
+    info.GetMidExposureDateOfLine(year, month, day, info.GetHeight() * 0.5L);
+    double jd0 = 0, jd1 = 0;
+    if (!std::isfinite(day) || eraCal2jd(year, month, static_cast<int>(std::floor(day)), &jd0, &jd1) != 0)
+        return 0;
+    return static_cast<long double>(jd0) + jd1 + (day - std::floor(day));
+}
+
+TEquatorOfDate::TEquatorOfDate(long double jd)
+{
+    if (!(jd > 0))
+        return;
+    // UTC taken for TT: the minute between them moves the equator by 0.1 mas.
+    const double whole = std::floor(static_cast<double>(jd));
+    eraPnm06a(whole, static_cast<double>(jd - whole), m_);
+    valid_ = true;
+}
+
+void TEquatorOfDate::FromJ2000(long double& ra, long double& dec) const
+{
+    if (!valid_)
+        return;
+    double p[3], q[3];
+    eraS2c(static_cast<double>(Rad(ra)), static_cast<double>(Rad(dec)), p);
+    eraRxp(const_cast<double(*)[3]>(m_), p, q); // reads the matrix only
+    double a = 0, d = 0;
+    eraC2s(q, &a, &d);
+    ra += Deg(eraAnpm(a - static_cast<double>(Rad(ra))));
+    dec = Deg(d);
+}
+
+TEquatorOfDate ScanEquator(const TFileInfo& info)
+{
+    return TEquatorOfDate(ScanMidJulianDate(info));
+}
+
+int CatalogueSkyToPixel(const TOneStar& model, const TEquatorOfDate& date, long double ra, long double dec,
+                        long double& x, long double& y)
+{
+    if (model.PlateMode == 1 || !date.HasDate() || model.RefValid == 0)
+        return model.SkyToPixel(x, y, ra, dec);
+    TOneStar ofDate = model;
+    long double refRa = model.RefRaSeconds / 240.0L, refDec = model.RefDec;
+    date.FromJ2000(refRa, refDec);
+    date.FromJ2000(ra, dec);
+    ofDate.RefRaSeconds = refRa * 240.0L;
+    ofDate.RefDec = refDec;
+    return ofDate.SkyToPixel(x, y, ra, dec);
 }

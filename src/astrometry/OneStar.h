@@ -77,6 +77,37 @@ public:
     void MmToPixel(long double& x, long double& y) const;
 };
 
+// The Julian date of the middle of the scan: the mid-exposure of its middle
+// line. 0 when the header's date gives none.
+long double ScanMidJulianDate(const TFileInfo& info);
+
+// The rotation of J2000 positions to the true equator and equinox of a date
+// (IAU 2006 precession, 2000A nutation and the frame bias), formed once.
+class TEquatorOfDate {
+public:
+    TEquatorOfDate() = default; // no date: positions stay as they are
+    explicit TEquatorOfDate(long double jd);
+    bool HasDate() const { return valid_; }
+    // Degrees, in place; the right ascension stays within 180 degrees of the
+    // one given, so positions past 360 keep their side.
+    void FromJ2000(long double& ra, long double& dec) const;
+
+private:
+    double m_[3][3] = {};
+    bool valid_ = false;
+};
+
+// The equator of the scan's middle; none when the header's date gives none.
+TEquatorOfDate ScanEquator(const TFileInfo& info);
+
+// Where a catalogue star (J2000) lies in the image. The lines of a fixed
+// telescope follow the parallels of the date of the scan, so the one-star
+// model, whose reference is J2000 like the catalogues, maps the reference and
+// the star both carried to that date. A plate model, solved in J2000, maps the
+// position as it is; so does an equator without a date.
+int CatalogueSkyToPixel(const TOneStar& model, const TEquatorOfDate& date, long double ra, long double dec,
+                        long double& x, long double& y);
+
 // What a new image window does with its model: Init, the camera values of the
 // header and, when the header knows its centre position (RA and Dec below
 // 600), that centre as the reference star at (width * 0.5, height * 0.5).

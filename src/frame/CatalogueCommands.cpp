@@ -5,6 +5,7 @@
 
 #include "astrometry/CatalogueReference.h"
 #include "astrometry/Foto.h"
+#include "astrometry/OneStar.h"
 #include "astrometry/ReportRows.h"
 #include "astrometry/ResultListings.h"
 #include "astrometry/SettAstromVar.h"
@@ -90,6 +91,7 @@ TCatalogueReferenceStars CatalogueRun(TFormBildausschnitt& w)
     run.TychoRecord = w.TychoRecord.data();
     run.Values = w.GscStar2.get();
     run.CatalogStarNumber = w.CatalogStarNumber;
+    run.ScanDate = ScanEquator(w.Bild->FileInfo);
     return run;
 }
 
@@ -279,7 +281,7 @@ void TFormBildausschnitt::FindGSCStar1Click()
     if (!ReadTypedStar(*this, text, true, "FindGSCStar1Click(TObject *Sender)", star))
         return;
     long double X = 0, Y = 0;
-    if (OneStar->SkyToPixel(X, Y, star.Ra, star.Dec) != 1) {
+    if (CatalogueSkyToPixel(*OneStar, ScanEquator(Bild->FileInfo), star.Ra, star.Dec, X, Y) != 1) {
         kp::ShowMessage(" Error: It must be chosen >=1 GSC Star ");
         return;
     }

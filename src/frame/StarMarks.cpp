@@ -115,10 +115,11 @@ void TFormBildausschnitt::MarkRefStarsFound()
 void TFormBildausschnitt::MarkRefStarsShouldBe()
 {
     const int first = Bild->FirstLine;
+    const TEquatorOfDate date = ScanEquator(Bild->FileInfo);
     for (const TStarEntry& entry : Foto->Stars->StarList) {
         const TAStar& s = *entry.Star;
         long double X = 0, Y = 0;
-        if (OneStar->SkyToPixel(X, Y, s.RA, s.Dec) != 1)
+        if (CatalogueSkyToPixel(*OneStar, date, s.RA, s.Dec, X, Y) != 1)
             continue;
         if (!InBand(X, Y, first, Geometry.Width, Geometry.Height))
             continue;

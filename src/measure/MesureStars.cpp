@@ -4,6 +4,7 @@
 #include "measure/ThinPlate.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,21 @@ int Trunc(long double v)
 {
     return static_cast<int>(v);
 }
+
+// The pixel nearest to a measured position, where the next box is centred:
+// truncating would put the box half a pixel below and left of the star on
+// average, and the sky in the box would pull the next centroid that way.
+int Nearest(long double v)
+{
+    return static_cast<int>(std::floor(std::clamp(v, -1e9L, 1e9L) + 0.5L));
+}
+
+// Light in a measuring box below this many standard deviations of the sky's
+// noise summed over the same pixels is no star: an empty box gives 5 sigma
+// once in 3.5 million, so a catalogue run over thousands of empty places adds
+// none of them, while a star that faint has a centroid error of a fifth of its
+// width and is of little use as a position.
+constexpr long double kMinSignificance = 5;
 
 struct WeightSums {
     long double w = 0, iw = 0, jw = 0;
@@ -109,6 +125,69 @@ bool TMesureStars::PlaceBox(int x, int y, int side, Box& box) const
     return need <= GroeseTeilRohBildPix;
 }
 
+// The light of the core of the box at (x, y), the middle 5 x 5 pixels (the
+// whole box when it is smaller), against the sky of a ring around the box, as
+// wide as the photometry's ring (at least 2 pixels) and cut at the band's
+// edges. The core holds most of a star's light and a fifth of the sky noise
+// of a box of 11, so a faint star stands out where the whole box would not.
+// The ring's level and noise come from one pass clipped at 3 sigma, so that a
+// neighbour in the ring does not raise them much.
+bool TMesureStars::LightAboveSky(int x, int y) const
+{
+    if (!Pixels || Width < 1)
+        return false;
+    Box b, core;
+    PlaceBox(x, y, BoxSize, b);
+    PlaceBox(x, y, std::min(BoxSize, 5), core);
+    const int rows = GroeseTeilRohBildPix / Width;
+    const int ring = std::max(Annulus, 2);
+    const int left = std::max(b.left - ring, 0), right = std::min(b.left + b.side + ring, Width);
+    const int top = std::max(b.top - ring, 0), bottom = std::min(b.top + b.side + ring, rows);
+    // Sums of whole pixels are exact in 64 bits, and quick.
+    int64_t n = 0, s = 0, q = 0;
+    auto sumRing = [&](int64_t lo, int64_t hi) {
+        n = s = q = 0;
+        for (int r = top; r < bottom; ++r) {
+            const uint16_t* line = Pixels + static_cast<long long>(r) * Width;
+            const bool boxRow = r >= b.top && r < b.top + b.side;
+            for (int c = left; c < right; ++c) {
+                if (boxRow && c == b.left) {
+                    c = b.left + b.side - 1;
+                    continue;
+                }
+                const int64_t v = line[c];
+                if (v < lo || v > hi)
+                    continue;
+                ++n;
+                s += v;
+                q += v * v;
+            }
+        }
+    };
+    double level = 0, sigma = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            sumRing(0, 65535);
+        else
+            sumRing(static_cast<int64_t>(std::ceil(level - 3 * sigma)),
+                    static_cast<int64_t>(std::floor(level + 3 * sigma)));
+        if (n < 8)
+            return false;
+        level = static_cast<double>(s) / static_cast<double>(n);
+        sigma = std::sqrt(static_cast<double>(n * q - s * s) / (static_cast<double>(n) * static_cast<double>(n - 1)));
+    }
+    int64_t light = 0, pixels = 0;
+    for (int r = core.top; r < core.top + core.side && r < rows; ++r)
+        for (int c = core.left; c < core.left + core.side; ++c) {
+            light += Pixels[static_cast<long long>(r) * Width + c];
+            ++pixels;
+        }
+    // The noise of the core's sum and of the level taken from the ring.
+    const double p = static_cast<double>(pixels);
+    const double noise = sigma * std::sqrt(p + p * p / static_cast<double>(n));
+    return static_cast<double>(light) - level * p > static_cast<double>(kMinSignificance) * noise;
+}
+
 // ---------------------------------------------------------------- Mesure
 
 int TMesureStars::Mesure(int x, int y, long double& X, long double& Y, long double& I)
@@ -117,8 +196,8 @@ int TMesureStars::Mesure(int x, int y, long double& X, long double& Y, long doub
     if (PreCentre) {
         if (!SimpleBox(x, y, BoxSize + PreBoxGrow, X, Y, I))
             return 0;
-        x = Trunc(X);
-        y = Trunc(Y - YOffset);
+        x = Nearest(X);
+        y = Nearest(Y - YOffset);
     }
     int ok = 0;
     switch (MesureMethod) {
@@ -159,10 +238,12 @@ int TMesureStars::Mesure(int x, int y, long double& X, long double& Y, long doub
         ok = mesuresimple(x, y, X, Y, I);
         break;
     }
-    if (!ok)
+    if (!ok || !std::isfinite(X) || !std::isfinite(Y))
+        return 0;
+    if (!LightAboveSky(Nearest(X), Nearest(Y - YOffset)))
         return 0;
     if (UseAperturePhotometry) {
-        if (!mesuremagaperture1(Trunc(X), Trunc(Y - YOffset), I))
+        if (!mesuremagaperture1(Nearest(X), Nearest(Y - YOffset), I))
             PhotometryFlag = 1;
     }
     if (I < 1) {
@@ -277,7 +358,7 @@ int TMesureStars::mesureCalls(int x, int y, long double& X, long double& Y, long
     if (!mesure(x, y, X, Y, I))
         return 0;
     for (int p = 1; p < passes; ++p)
-        if (!mesure(Trunc(X), Trunc(Y - YOffset), X, Y, I))
+        if (!mesure(Nearest(X), Nearest(Y - YOffset), X, Y, I))
             return 0;
     return 1;
 }
@@ -291,8 +372,8 @@ int TMesureStars::NineStarts(int x, int y, long double& X, long double& Y, long 
 {
     if (!mesureCalls(x, y, X, Y, I, 3))
         return 0;
-    const int x0 = Trunc(X);
-    const int y0 = Trunc(Y - YOffset);
+    const int x0 = Nearest(X);
+    const int y0 = Nearest(Y - YOffset);
     static constexpr int kStarts[9][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     long double cx = 0, cy = 0, sx = 0, sy = 0;
     for (int k = 0; k < 9; ++k) {

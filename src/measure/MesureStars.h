@@ -29,7 +29,11 @@ public:
     // (lines read times width), which the box guard tests against.
     void SetBand(const uint16_t* pixels, int width, int height, int firstLine, int pixelCount);
 
-    // 1 on success, 0 on failure. x is the band column, y the band line.
+    // 1 on success, 0 on failure. x is the band column, y the band line. Each
+    // pass starts at the pixel nearest to the one before. Whatever the method, a
+    // result whose box holds no light significant against the noise of the sky
+    // around it (5 sigma of the sum over the box's core) fails: an empty box is
+    // no star.
     int Mesure(int x, int y, long double& X, long double& Y, long double& I);
 
     // The twelve methods, numbered 0 to 11 in this order.
@@ -109,6 +113,7 @@ private:
     };
     bool PlaceBox(int x, int y, int side, Box& box) const;
     void FindPeak(const Box& b, int side, int offset, bool atLeastOne);
+    bool LightAboveSky(int x, int y) const;
     int Accept(long double rx, long double ry, int x, int y, long double intensity, long double& X, long double& Y,
                long double& I) const;
     int Pix(const Box& b, int i, int j) const { return b.At(Pixels, Width, i, j); }

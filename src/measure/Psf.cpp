@@ -3,6 +3,7 @@
 #include "measure/LsqSystem.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -13,6 +14,9 @@ namespace {
 const char* const kStartOutside =
     "Error in PSF-Fit , ((x0 - half_size) + (y0 - half_size) * width > GroeseTeilRohBildPix)";
 const char* const kPixelOutside = "Error in PSF-Fit , (start+i + j * width > GroeseTeilRohBildPix)";
+
+// The last centre step of a fit that has settled, pixels.
+constexpr double kConverged = 0.05;
 
 struct LsqFree {
     void operator()(LsqSystem* s) const { LsqDelete(s); }
@@ -26,6 +30,31 @@ bool AllFinite(const double* v, int n)
     return true;
 }
 
+// Background and amplitude that fit the window best for the starting centre
+// and width, a linear least-squares problem of two unknowns. Starting from no
+// background and the peak as amplitude sends the first steps of a faint star's
+// fit more than a pixel away. Left as they are when the window has no shape.
+void StartLevels(const uint16_t* px, long long start, int width, int box, const std::vector<double>& ex,
+                 const std::vector<double>& ey, double& B, double& A)
+{
+    double n = 0, sg = 0, sgg = 0, sv = 0, sgv = 0;
+    for (int i = 0; i < box; ++i)
+        for (int j = 0; j < box; ++j) {
+            const double g = ex[static_cast<size_t>(i)] * ey[static_cast<size_t>(j)];
+            const double v = px[start + i + static_cast<long long>(j) * width];
+            n += 1;
+            sg += g;
+            sgg += g * g;
+            sv += v;
+            sgv += g * v;
+        }
+    const double det = n * sgg - sg * sg;
+    if (!(std::fabs(det) > 1e-12 * n * sgg))
+        return;
+    B = (sgg * sv - sg * sgv) / det;
+    A = (n * sgv - sg * sv) / det;
+}
+
 } // namespace
 
 int PsfFit(const PsfImagePart* part, PsfStarPos* pos, int box)
@@ -34,6 +63,7 @@ int PsfFit(const PsfImagePart* part, PsfStarPos* pos, int box)
     double w = 2.0;
     double B = 0.0;
     double A = 0.0;
+    double lastStep = 0.0;
     pos->Amplitude = -1;
     if (box < 1)
         return -1;
@@ -48,8 +78,11 @@ int PsfFit(const PsfImagePart* part, PsfStarPos* pos, int box)
         if (!std::isfinite(pos->X) || !std::isfinite(pos->Y) || std::fabs(pos->X) > INT_MAX / 2 ||
             std::fabs(pos->Y) > INT_MAX / 2)
             return -1;
-        int cx = static_cast<int>(pos->X) + 1;
-        int cy = static_cast<int>(pos->Y) + 1;
+        // The window is centred on the pixel nearest the current centre; one
+        // pixel right of and below the truncated centre would leave a faint
+        // star's light at the window's edge.
+        int cx = static_cast<int>(std::floor(pos->X + 0.5));
+        int cy = static_cast<int>(std::floor(pos->Y + 0.5));
         if (cx < half)
             cx = half;
         if (cy < half)
@@ -74,6 +107,7 @@ int PsfFit(const PsfImagePart* part, PsfStarPos* pos, int box)
             kp::ShowMessage(kPixelOutside);
             return -1;
         }
+        // The peak as amplitude stays the start only for a window without shape.
         if (iter == 0) {
             int peak = 0;
             for (int i = 0; i < box; ++i)
@@ -92,6 +126,8 @@ int PsfFit(const PsfImagePart* part, PsfStarPos* pos, int box)
             dy[static_cast<size_t>(i)] = (cy - half + i) - pos->Y;
             ey[static_cast<size_t>(i)] = std::exp(-dy[static_cast<size_t>(i)] * dy[static_cast<size_t>(i)] / w2);
         }
+        if (iter == 0)
+            StartLevels(px, start, width, box, ex, ey, B, A);
         int counted = 0;
         for (int i = 0; i < box; ++i) {
             for (int j = 0; j < box; ++j) {
@@ -116,10 +152,17 @@ int PsfFit(const PsfImagePart* part, PsfStarPos* pos, int box)
         // A diverging step is refused before it reaches the window placement.
         if (!AllFinite(d, 5))
             return -1;
+        // A centre step of more than a pixel, which a faint star's noise gives
+        // when the start is a pixel off, is shortened to one pixel, the whole
+        // step with it, rather than ending the fit; a fit that is still moving
+        // at the end fails below.
+        const double centreStep = std::max(std::fabs(d[2]), std::fabs(d[3]));
+        if (centreStep > 1.0)
+            for (double& v : d)
+                v /= centreStep;
+        lastStep = std::min(centreStep, 1.0);
         B += d[0];
         A += d[1];
-        if (std::fabs(d[2]) > 1.0 || std::fabs(d[3]) > 1.0)
-            return -1;
         pos->X += d[2];
         pos->Y += d[3];
         const double limit = 0.1 * w;
@@ -130,6 +173,8 @@ int PsfFit(const PsfImagePart* part, PsfStarPos* pos, int box)
             step = -limit;
         w += step;
     }
+    if (lastStep > kConverged)
+        return -1;
     if (part->MaxBackground != 0 && B > part->MaxBackground)
         return -1;
     const double amplitude = 100.0 * A;

@@ -49,6 +49,14 @@ TEST(HandMeasure, CentroidFindsTheStarAndRefusesWhatItCannotMeasure)
     EXPECT_NEAR(X, 17.3, 0.05);
     EXPECT_NEAR(Y, 112.6, 0.05); // image line
 
+    // A star at .8 of a pixel: each box is centred on the pixel nearest the
+    // last centroid, so no wing is cut more than the other (a box at the
+    // truncated centroid gives 17.76).
+    Band late(17.8, 12.8);
+    ASSERT_EQ(CentroidThreePasses(late.band, 18, 13, X, Y), 1);
+    EXPECT_NEAR(X, 17.8, 0.015);
+    EXPECT_NEAR(Y, 112.8, 0.015);
+
     X = Y = -1;
     EXPECT_EQ(CentroidThreePasses(b.band, 18, 28, X, Y), 0) << "box past the band's last row";
     EXPECT_EQ(CentroidThreePasses(b.band, 37, 12, X, Y), 0) << "box past the row's end";
@@ -76,8 +84,8 @@ TEST(HandMeasure, TypedPositionsAreNumbersInRange)
     const struct {
         const char* text;
         bool ra, dec;
-    } rows[] = {{"0", true, true},       {"359.9", true, false}, {"360", false, false}, {"-90", false, true},
-                {"90", true, true},      {"-0.5", false, true},  {"1000", false, false}, {" 69.3 ", true, true}};
+    } rows[] = {{"0", true, true},  {"359.9", true, false}, {"360", false, false},  {"-90", false, true},
+                {"90", true, true}, {"-0.5", false, true},  {"1000", false, false}, {" 69.3 ", true, true}};
     for (const auto& r : rows) {
         long double v = 7;
         EXPECT_EQ(TypedRA(r.text, v), r.ra) << r.text;
@@ -103,14 +111,16 @@ TEST(HandMeasure, StarReportOfAnEntryBeforeAnySolution)
     s.RACat = s.RA;
     s.DECCat = s.Dec;
     const std::string del = StarReport("R1", s, true);
-    EXPECT_EQ(del.rfind("R1 \n\n x 12.500 y 300.250\n mag Cat.11.200 mag calc.0.000\n RA  cat.278.11719 DEC  cat.-0.25000"
-                        "\n RA calc.0.00000 DEC calc.0.00000\n Error  0.00000''  error RA 0.00000''  error DEC 0.00000",
-                        0),
-              0u)
+    EXPECT_EQ(
+        del.rfind("R1 \n\n x 12.500 y 300.250\n mag Cat.11.200 mag calc.0.000\n RA  cat.278.11719 DEC  cat.-0.25000"
+                  "\n RA calc.0.00000 DEC calc.0.00000\n Error  0.00000''  error RA 0.00000''  error DEC 0.00000",
+                  0),
+        0u)
         << del;
     // The calculated values of an unsolved entry read as zero angles.
-    EXPECT_NE(del.find("\n RA cat.   18 32 28.126  DEC cat. - 0 15  0.000 \n RA calc.  0  0  0.000  DEC calc. 0  0  0.000  "),
-              std::string::npos)
+    EXPECT_NE(
+        del.find("\n RA cat.   18 32 28.126  DEC cat. - 0 15  0.000 \n RA calc.  0  0  0.000  DEC calc. 0  0  0.000  "),
+        std::string::npos)
         << del;
     EXPECT_NE(del.find("after deleting an object  "), std::string::npos);
     const std::string id = StarReport("R1", s, false);

@@ -177,6 +177,32 @@ TEST(OneStar, MmOffsetsFromTheExactCentre)
     }
 }
 
+TEST(OneStar, CatalogueStarsArePredictedForTheDateOfTheScan)
+{
+    // A strip of 2025 around RA 100, Dec 20; the reference is a J2000 star.
+    const TOneStar s = DriftScan();
+    const TEquatorOfDate date(2460727.5); // 2025 February 20
+    long double x = 0, y = 0, x0 = 0, y0 = 0;
+    // The reference itself stays on its pixel: it is carried to the date with the stars.
+    ASSERT_EQ(CatalogueSkyToPixel(s, date, 100, 20, x, y), 1);
+    EXPECT_NEAR(static_cast<double>(x), 382.5, 1e-6);
+    EXPECT_NEAR(static_cast<double>(y), 1000, 1e-6);
+    // Two degrees along the strip the differential precession since 2000 moves
+    // a star across the lines by some pixels; the date-free model does not.
+    ASSERT_EQ(CatalogueSkyToPixel(s, date, 102, 20, x, y), 1);
+    ASSERT_EQ(s.SkyToPixel(x0, y0, 102, 20), 1);
+    EXPECT_GT(std::fabs(static_cast<double>(x - x0)), 3);
+    // Without a date, and for a plate (solved in J2000), positions map as they are.
+    ASSERT_EQ(CatalogueSkyToPixel(s, TEquatorOfDate(), 102, 20, x, y), 1);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+    const TOneStar plate = Plate(1, 0.009L / 762, 0, 0, 0, 0.009L / 762, 0);
+    ASSERT_EQ(plate.SkyToPixel(x0, y0, 100.1L, 20.1L), 1);
+    ASSERT_EQ(CatalogueSkyToPixel(plate, date, 100.1L, 20.1L, x, y), 1);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+}
+
 TEST(OneStar, PlateModelRoundTripsOnBothAxes)
 {
     const long double k = 0.009L / 762; // radians per mm

@@ -83,10 +83,9 @@ struct Sample {
         const TSettAstromVar& s = *w->SettAstromVar;
         std::vector<const kf::SampleStar*> out;
         for (const kf::SampleStar& st : stars) {
-            const double x = g.ColumnOfDec(st.dec), y = g.LineOfRa(st.ra);
-            if (x < 8 + 1 || x > g.Width - 9 || y < margin + 1 || y > g.Height - margin - 1 ||
-                y < s.FirstLineImage || st.mag > s.MaxMagGSC || st.mag < s.MinMagGSC ||
-                (posError && st.posError > s.MaxPosError))
+            const double x = g.Column(st.ra, st.dec), y = g.Line(st.ra, st.dec);
+            if (x < 8 + 1 || x > g.Width - 9 || y < margin + 1 || y > g.Height - margin - 1 || y < s.FirstLineImage ||
+                st.mag > s.MaxMagGSC || st.mag < s.MinMagGSC || (posError && st.posError > s.MaxPosError))
                 continue;
             out.push_back(&st);
         }
@@ -121,7 +120,7 @@ struct Sample {
         std::map<std::string, const kf::SampleStar*> byName;
         for (const kf::SampleStar* s : held) {
             long double X, Y, I;
-            if (!MeasureAt(g.ColumnOfDec(s->dec), g.LineOfRa(s->ra), X, Y, I))
+            if (!MeasureAt(g.Column(s->ra, s->dec), g.Line(s->ra, s->dec), X, Y, I))
                 continue;
             const std::string name = "held " + std::to_string(s->region) + " " + std::to_string(s->number);
             w->Foto->AddStar(0, name, X, Y, 0, 0, 0, 0, 0, I, 0, 0);
@@ -134,7 +133,8 @@ struct Sample {
             const auto it = byName.find(e.Name);
             if (it == byName.end())
                 continue;
-            const double dra = static_cast<double>(e.Star->RA - it->second->ra) * std::cos(it->second->dec * M_PI / 180);
+            const double dra =
+                static_cast<double>(e.Star->RA - it->second->ra) * std::cos(it->second->dec * M_PI / 180);
             const double ddec = static_cast<double>(e.Star->Dec - it->second->dec);
             sum += (dra * dra + ddec * ddec) * 3600 * 3600;
             ++n;
@@ -148,13 +148,13 @@ struct Sample {
     {
         int good = 0;
         for (const kf::SampleStar* s : candidates) {
-            const double x = g.ColumnOfDec(s->dec), y = g.LineOfRa(s->ra);
+            const double x = g.Column(s->ra, s->dec), y = g.Line(s->ra, s->dec);
             for (const TStarEntry& e : w->Foto->Stars->StarList) {
                 if (e.Star->Kind == 0)
                     continue;
-                const bool named = byGscName ? e.Name == "GSC " + std::to_string(s->region) + " " +
-                                                               std::to_string(s->number)
-                                             : e.Name == "USNO" && std::abs(static_cast<double>(e.Star->RA) - s->ra) < 1e-5;
+                const bool named = byGscName
+                                       ? e.Name == "GSC " + std::to_string(s->region) + " " + std::to_string(s->number)
+                                       : e.Name == "USNO" && std::abs(static_cast<double>(e.Star->RA) - s->ra) < 1e-5;
                 if (named && std::abs(static_cast<double>(e.Star->XP) - x) < 1 &&
                     std::abs(static_cast<double>(e.Star->YP) - y) < 1) {
                     ++good;
@@ -243,7 +243,7 @@ TEST(CatalogueCommands, StarByGscNumberLandsOnItsStar)
         if (s->mag < 13 && (!star || s->mag < star->mag))
             star = s;
     ASSERT_NE(star, nullptr);
-    const double x = t.g.ColumnOfDec(star->dec), y = t.g.LineOfRa(star->ra);
+    const double x = t.g.Column(star->ra, star->dec), y = t.g.Line(star->ra, star->dec);
     t.w->GotoLine(static_cast<int>(y) - 100);
     t.w->ClickX = static_cast<int>(std::lround(x)) + 1;
     t.w->ClickY = static_cast<int>(std::lround(y)) - t.w->Bild->FirstLine - 1;
@@ -310,10 +310,11 @@ TEST(CatalogueCommands, MovingObjectReachesTheReportWithinHalfAnArcSecond)
     const std::string& line = lines.back();
     ASSERT_EQ(line.size(), 80u) << line;
     // Columns 33-44 "HH MM SS.sss", 45-56 "sDD MM SS.ss".
-    const double ra = (std::stod(line.substr(32, 2)) + std::stod(line.substr(35, 2)) / 60 +
-                       std::stod(line.substr(38, 6)) / 3600) * 15;
-    const double decAbs = std::stod(line.substr(45, 2)) + std::stod(line.substr(48, 2)) / 60 +
-                          std::stod(line.substr(51, 5)) / 3600;
+    const double ra =
+        (std::stod(line.substr(32, 2)) + std::stod(line.substr(35, 2)) / 60 + std::stod(line.substr(38, 6)) / 3600) *
+        15;
+    const double decAbs =
+        std::stod(line.substr(45, 2)) + std::stod(line.substr(48, 2)) / 60 + std::stod(line.substr(51, 5)) / 3600;
     const double dec = line[44] == '-' ? -decAbs : decAbs;
     EXPECT_LT(std::abs(ra - o.ra) * std::cos(o.dec * M_PI / 180) * 3600, 0.5) << line;
     EXPECT_LT(std::abs(dec - o.dec) * 3600, 0.5) << line;

@@ -9,14 +9,19 @@
 // Greenwich sidereal angle elapsed (eraGmst06); column x lies on the hour
 // circle at the gnomonic offset (x - W/2) * pixel / F (eraTpsts with xi = 0).
 #include "astrometry/Foto.h"
+#include "astrometry/SettAstromVar.h"
+#include "astrometry/Stars.h"
 #include "astrometry/forms/FormAstrometrie.h"
 #include "files/FileInfo.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/FrameTestSupport.h"
 #include "frame/ImageView.h"
+#include "measure/MesureStars.h"
 #include "platform/File.h"
+#include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
 #include "report/forms/ReportForm1.h"
+#include "support/SampleSky.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -26,13 +31,35 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fitsio.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
-constexpr int W = 300, H = 400;
-constexpr double PixelMm = 0.009, FocalMm = 2000, SecondsPerLine = 0.0657, RaStart = 150.25, Dec0 = 20.5;
+// A drift scan: its geometry, the start of its first line and its sky.
+struct Scan {
+    int W = 300, H = 400;
+    double PixelMm = 0.009, FocalMm = 2000, SecondsPerLine = 0.0657;
+    std::string Date = "03/15/24", Time = "22:10:05";
+    int Exposure = 3000; // hundredths of a second
+    int Sky = 200;
+    double Noise = 0;   // standard deviation of the sky, counts
+    double Sigma = 1.4; // of the stars' Gaussian, pixels
+    uint64_t Seed = 1;
+    double CentreRa = 1000, CentreDec = 1000; // the header's centre, degrees; 1000: none
+};
+
+constexpr double RaStart = 150.25, Dec0 = 20.5;
+const Scan kRoad;
 
 const char* const kTruth = R"(
 import sys, math, erfa
@@ -53,18 +80,16 @@ struct Star {
     std::string ra, dec; // the typed texts, from python
 };
 
-std::vector<Star> Truth(const std::vector<std::pair<double, double>>& pixels)
+std::vector<Star> RunTruth(const char* script, std::vector<std::string> args,
+                           const std::vector<std::pair<double, double>>& pixels)
 {
     kt::TempDir dir;
     std::string in;
     for (auto [x, y] : pixels)
         in += std::to_string(x) + " " + std::to_string(y) + "\n";
     kt::WriteFile(dir.file("pixels.txt"), in);
-    const std::string out =
-        kt::RunPython(kTruth, {std::to_string(W), std::to_string(H), std::to_string(PixelMm), std::to_string(FocalMm),
-                               std::to_string(SecondsPerLine), std::to_string(RaStart), std::to_string(Dec0),
-                               dir.file("pixels.txt")});
-    std::istringstream lines(out);
+    args.push_back(dir.file("pixels.txt"));
+    std::istringstream lines(kt::RunPython(script, args));
     std::vector<Star> stars;
     for (auto [x, y] : pixels) {
         Star s{x, y, "", ""};
@@ -75,36 +100,85 @@ std::vector<Star> Truth(const std::vector<std::pair<double, double>>& pixels)
     return stars;
 }
 
-// A drift scan with a flat sky of 200 and Gaussian stars at the given pixels.
-void WriteDriftScan(const std::string& path, const std::vector<std::pair<double, double>>& stars)
+std::vector<Star> Truth(const std::vector<std::pair<double, double>>& pixels)
+{
+    return RunTruth(kTruth,
+                    {std::to_string(kRoad.W), std::to_string(kRoad.H), std::to_string(kRoad.PixelMm),
+                     std::to_string(kRoad.FocalMm), std::to_string(kRoad.SecondsPerLine), std::to_string(RaStart),
+                     std::to_string(Dec0)},
+                    pixels);
+}
+
+// A star of the image: its pixel and its peak above the sky.
+struct Spot {
+    double x, y, peak;
+};
+
+// The pixels of a scan: the sky with Gaussian noise from the scan's seed, and
+// Gaussian stars sampled at the pixel centres.
+std::vector<uint16_t> Render(const Scan& scan, const std::vector<Spot>& spots)
+{
+    std::vector<double> v(static_cast<size_t>(scan.W) * scan.H, scan.Sky);
+    if (scan.Noise > 0) {
+        kf::Random rnd(scan.Seed);
+        for (double& p : v) {
+            const double u1 = std::max(rnd.Uniform(), 1e-300), u2 = rnd.Uniform();
+            p += scan.Noise * std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
+        }
+    }
+    const int reach = static_cast<int>(std::ceil(8 * scan.Sigma));
+    for (const Spot& s : spots)
+        for (int y = std::max(0, static_cast<int>(s.y) - reach);
+             y <= std::min(scan.H - 1, static_cast<int>(s.y) + reach); ++y)
+            for (int x = std::max(0, static_cast<int>(s.x) - reach);
+                 x <= std::min(scan.W - 1, static_cast<int>(s.x) + reach); ++x)
+                v[static_cast<size_t>(y) * scan.W + x] +=
+                    s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / (2 * scan.Sigma * scan.Sigma));
+    std::vector<uint16_t> pixels(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        pixels[i] = static_cast<uint16_t>(std::clamp(std::lround(v[i]), 0L, 65535L));
+    return pixels;
+}
+
+// A drift scan as an ST-7 file: the header of the scan, then the pixels.
+void WriteDriftScan(const std::string& path, const Scan& scan, const std::vector<uint16_t>& pixels)
 {
     TFileInfo fi;
-    fi.SetWidth(W);
-    fi.SetHeight(H);
-    fi.SetBackground(200);
+    fi.SetWidth(scan.W);
+    fi.SetHeight(scan.H);
+    fi.SetBackground(scan.Sky);
     fi.SetRange(2000);
-    fi.SetXPixelSize(PixelMm);
-    fi.SetYPixelSize(PixelMm);
-    fi.SetFocalLength(FocalMm / 25.4);
-    fi.SetNote("Sekunden je Reihe " + std::to_string(SecondsPerLine));
-    fi.SetShiftime(SecondsPerLine);
-    fi.SetDate("03/15/24");
-    fi.SetTime("22:10:05");
-    fi.SetExposure(3000);
+    fi.SetXPixelSize(scan.PixelMm);
+    fi.SetYPixelSize(scan.PixelMm);
+    fi.SetFocalLength(scan.FocalMm / 25.4);
+    fi.SetNote("Sekunden je Reihe " + std::to_string(scan.SecondsPerLine));
+    fi.SetShiftime(scan.SecondsPerLine);
+    fi.SetDate(scan.Date);
+    fi.SetTime(scan.Time);
+    fi.SetExposure(scan.Exposure);
+    if (scan.CentreRa < 600) {
+        fi.SetRightAscension(scan.CentreRa);
+        fi.SetDeclination(scan.CentreDec);
+    }
     ASSERT_EQ(fi.WriteFileInfo(path, 1), 0);
     std::string bytes;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            double v = 200;
-            for (auto [sx, sy] : stars)
-                v += 6000 * std::exp(-((x - sx) * (x - sx) + (y - sy) * (y - sy)) / (2 * 1.4 * 1.4));
-            const auto p = static_cast<uint16_t>(std::lround(v));
-            bytes += static_cast<char>(p & 0xFF);
-            bytes += static_cast<char>(p >> 8);
-        }
+    bytes.reserve(pixels.size() * 2);
+    for (const uint16_t p : pixels) {
+        bytes += static_cast<char>(p & 0xFF);
+        bytes += static_cast<char>(p >> 8);
+    }
     kp::TFile f;
     ASSERT_TRUE(f.Open(path, kp::TFile::Mode::ReadWrite));
     ASSERT_TRUE(f.WriteExactAt(TFileInfo::SbigHeaderSize, bytes.data(), bytes.size()));
+}
+
+// A drift scan with a flat sky of 200 and Gaussian stars at the given pixels.
+void WriteDriftScan(const std::string& path, const std::vector<std::pair<double, double>>& stars)
+{
+    std::vector<Spot> spots;
+    for (auto [x, y] : stars)
+        spots.push_back({x, y, 6000});
+    WriteDriftScan(path, kRoad, Render(kRoad, spots));
 }
 
 // A right-click on the picture, then the pop-up's entry with that caption.
@@ -141,15 +215,59 @@ double Sexagesimal(const std::string& text)
     return d.find('-') != std::string::npos ? -v : v;
 }
 
+// The 80-column lines of "Create Report", one for each object of the report list.
+std::vector<std::string> ReportLines(ft::FrameFixture& f, TFormBildausschnitt& w)
+{
+    std::vector<std::string> lines;
+    Trigger(w, "CreateReport1");
+    TReportForm1* report = f.frame->ReportForm1;
+    EXPECT_NE(report, nullptr);
+    if (!report)
+        return lines;
+    report->Button4Click();
+    for (int i = 0; i < report->ListBox1->count(); ++i) {
+        report->ListBox1->clearSelection();
+        report->ListBox1->item(i)->setSelected(true);
+        report->ListBox1Click();
+        lines.push_back(kp::FromQ(report->Edit12->text()));
+    }
+    return lines;
+}
+
+// How far a report line's position lies from the truth, arc seconds in RA (on
+// the sky) and Dec.
+std::pair<double, double> LineOffTruth(const std::string& line, const Star& truth)
+{
+    //                 1         2         3         4         5         6         7         8
+    //        12345678901234567890123456789012345678901234567890123456789012345678901234567890
+    EXPECT_EQ(line.size(), 80u) << line;
+    if (line.size() != 80)
+        return {1e9, 1e9};
+    const double ra = Sexagesimal(line.substr(32, 12)) * 15, dec = Sexagesimal(line.substr(44, 12));
+    const double oRa = std::stod(truth.ra), oDec = std::stod(truth.dec);
+    return {(ra - oRa) * std::cos(oDec * M_PI / 180) * 3600, (dec - oDec) * 3600};
+}
+
+// "Create Report" for the one object of the report list: its line within
+// arcsec of the truth in each coordinate.
+void ExpectReportLineNear(ft::FrameFixture& f, TFormBildausschnitt& w, const Star& truth, double arcsec)
+{
+    const std::vector<std::string> lines = ReportLines(f, w);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto [dRa, dDec] = LineOffTruth(lines[0], truth);
+    EXPECT_LT(std::fabs(dRa), arcsec) << lines[0];
+    EXPECT_LT(std::fabs(dDec), arcsec) << lines[0];
+}
+
 TEST(AstrometryRoad, TypedReferenceStarsGiveTheObjectsReportLine)
 {
-    const std::vector<std::pair<double, double>> refs = {
-        {40.3, 50.7},   {250.2, 60.1},  {150.6, 30.4}, {60.8, 200.2}, {240.5, 210.9},
-        {100.1, 330.6}, {200.7, 350.3}, {30.4, 370.8}, {270.9, 300.2}, {120.3, 130.5}};
+    const std::vector<std::pair<double, double>> refs = {{40.3, 50.7},   {250.2, 60.1},  {150.6, 30.4},  {60.8, 200.2},
+                                                         {240.5, 210.9}, {100.1, 330.6}, {200.7, 350.3}, {30.4, 370.8},
+                                                         {270.9, 300.2}, {120.3, 130.5}};
     const std::pair<double, double> object{175.35, 255.65};
     std::vector<std::pair<double, double>> all = refs;
     all.push_back(object);
-    all.push_back({W / 2, H / 2}); // the plate centre
+    all.push_back({kRoad.W / 2, kRoad.H / 2}); // the plate centre
     const std::vector<Star> truth = Truth(all);
     ASSERT_EQ(truth.size(), all.size());
 
@@ -163,7 +281,7 @@ TEST(AstrometryRoad, TypedReferenceStarsGiveTheObjectsReportLine)
     f.Open({image});
     ASSERT_EQ(f.Windows().size(), 1u);
     TFormBildausschnitt& w = *f.Windows()[0];
-    ASSERT_NEAR(w.Bild->FileInfo.GetSecondsPerLine(), SecondsPerLine, 1e-9);
+    ASSERT_NEAR(w.Bild->FileInfo.GetSecondsPerLine(), kRoad.SecondsPerLine, 1e-9);
 
     for (size_t i = 0; i < refs.size(); ++i) {
         f.dialogs.inputAnswers = {truth[i].dec, truth[i].ra, "R" + std::to_string(i)};
@@ -194,21 +312,476 @@ TEST(AstrometryRoad, TypedReferenceStarsGiveTheObjectsReportLine)
     EXPECT_NEAR(w.Bild->FileInfo.GetRightAscension(), cRa, 0.3 / 3600 / std::cos(cDec * M_PI / 180));
     EXPECT_NEAR(w.Bild->FileInfo.GetDeclination(), cDec, 0.3 / 3600);
 
-    Trigger(w, "CreateReport1");
-    TReportForm1* report = f.frame->ReportForm1;
-    ASSERT_NE(report, nullptr);
-    report->Button4Click();
-    ASSERT_EQ(report->ListBox1->count(), 1);
-    report->ListBox1->item(0)->setSelected(true);
-    report->ListBox1Click();
-    const std::string line = kp::FromQ(report->Edit12->text());
-    //                 1         2         3         4         5         6         7         8
-    //        12345678901234567890123456789012345678901234567890123456789012345678901234567890
-    ASSERT_EQ(line.size(), 80u) << line;
-    const double ra = Sexagesimal(line.substr(32, 12)) * 15, dec = Sexagesimal(line.substr(44, 12));
-    const double oRa = std::stod(truth[refs.size()].ra), oDec = std::stod(truth[refs.size()].dec);
-    EXPECT_LT(std::fabs(ra - oRa) * std::cos(oDec * M_PI / 180) * 3600, 0.3) << line;
-    EXPECT_LT(std::fabs(dec - oDec) * 3600, 0.3) << line;
+    ExpectReportLineNear(f, w, truth[refs.size()], 0.3);
+}
+
+// ---------------------------------------------------------------- a faint field of 2025
+
+// A fixed telescope at declination +20.5 of date on a night of 2025: 1530
+// columns of 2" and 8430 lines, 5 degrees of right ascension. Line y is
+// exposed, at its middle, at t(y): the header's start, then half the lines
+// the exposure spans, then one line time a line. Its right ascension of date
+// is the centre line's plus the apparent sidereal angle elapsed since
+// (eraGst06a), the declination of date that of the telescope plus the
+// gnomonic offset of the column; both go back to J2000 through the
+// precession-nutation matrix of t(y) (eraPnm06a), star by star.
+const char* const kTruthOfDate = R"(
+import sys, math, erfa
+W, H, px, F, s, n, rac, decc = [float(v) for v in sys.argv[1:9]]
+y0, m0, d0, h0, mi0, s0 = [int(v) for v in sys.argv[9:15]]
+j1, j2 = erfa.dtf2d('UTC', y0, m0, d0, h0, mi0, s0)
+def t(y):
+    return j1, j2 + (n * 0.5 * s + (y - n) * s) / 86400.0
+c1, c2 = t(H / 2)
+g0 = erfa.gst06a(c1, c2, c1, c2)
+for line in open(sys.argv[15]):
+    x, y = [float(v) for v in line.split()]
+    a1, a2 = t(y)
+    ra = math.radians(rac) + (erfa.gst06a(a1, a2, a1, a2) - g0)
+    dec = math.radians(decc) + math.atan((W / 2 - x) * px / F)
+    a, d = erfa.c2s(erfa.trxp(erfa.pnm06a(a1, a2), erfa.s2c(ra, dec)))
+    print(repr(math.degrees(erfa.anp(a))), repr(math.degrees(d)))
+)";
+
+// The peak of a star whose flux has the given S/N against the sky's noise
+// over its noise-equivalent area (4 pi sigma^2).
+double PeakOfSnr(const Scan& scan, double snr)
+{
+    const double flux = snr * scan.Noise * std::sqrt(4 * M_PI) * scan.Sigma;
+    return flux / (2 * M_PI * scan.Sigma * scan.Sigma);
+}
+
+struct FaintField {
+    static constexpr int Cell = 26;
+    Scan scan;
+    std::vector<Spot> catalogue; // catalogue stars; one in ten has no light in the image
+    std::vector<bool> imaged;
+    std::vector<double> mag;
+    std::vector<Star> catalogueSky; // J2000, rounded to what a region row holds
+    std::vector<int> region, number;
+    std::vector<Spot> faint;
+    std::vector<int> faintSnr;
+    std::vector<Spot> objects;          // faint objects of S/N 20, not in the catalogue
+    std::pair<double, double> emptySky; // the middle of a cell without a star
+    std::vector<Star> objectSky;
+    Star centreSky;
+    kt::TempDir dir;
+    std::string image;
+    std::vector<uint16_t> pixels;
+
+    FaintField()
+    {
+        scan.W = 1530;
+        scan.H = 8430;
+        scan.PixelMm = 0.009;
+        scan.FocalMm = 36.5 * 25.4; // 2.0" a pixel
+        scan.SecondsPerLine = 0.14196;
+        scan.Date = "02/20/25";
+        scan.Time = "23:40:00";
+        scan.Exposure = 7240; // 510 lines of the chip
+        scan.Sky = 1000;
+        scan.Noise = 10;
+        scan.Sigma = 1.1;
+        scan.Seed = 20250220;
+
+        // One star at most to a cell of 26 x 26 pixels, in its middle 10 x 10:
+        // 16 pixels or more apart, so that no star's light reaches another's
+        // box or the ring around it.
+        kf::Random rnd(7);
+        const int cellsX = scan.W / Cell, cellsY = scan.H / Cell;
+        std::vector<int> cells(static_cast<size_t>(cellsX) * cellsY);
+        for (size_t k = 0; k < cells.size(); ++k)
+            cells[k] = static_cast<int>(k);
+        for (size_t k = cells.size() - 1; k > 0; --k)
+            std::swap(cells[k], cells[static_cast<size_t>(rnd.Next() % (k + 1))]);
+        size_t next = 0;
+        auto place = [&] {
+            const int c = cells.at(next++);
+            return std::make_pair((c % cellsX) * Cell + 8 + 10 * rnd.Uniform(),
+                                  (c / cellsX) * Cell + 8 + 10 * rnd.Uniform());
+        };
+        for (int k = 0; k < 700; ++k) {
+            const auto [x, y] = place();
+            const double snr = 40 * std::pow(10.0, rnd.Uniform());
+            catalogue.push_back({x, y, PeakOfSnr(scan, snr)});
+            imaged.push_back(k % 10 != 0);
+            mag.push_back(std::round((15.5 - 2.5 * std::log10(snr / 40)) * 100) / 100);
+        }
+        // Enough faint stars that a bias of 0.02 px is three times the
+        // standard error of the mean of the noisiest method.
+        for (auto [snr, count] : {std::pair{10, 8000}, std::pair{20, 4000}})
+            for (int k = 0; k < count; ++k) {
+                const auto [x, y] = place();
+                faint.push_back({x, y, PeakOfSnr(scan, snr)});
+                faintSnr.push_back(snr);
+            }
+        emptySky = {(cells.at(next) % cellsX) * Cell + Cell / 2.0, (cells.at(next) / cellsX) * Cell + Cell / 2.0};
+        ++next;
+        while (objects.size() < 8) {
+            const auto [ox, oy] = place();
+            if (oy > 1000 && ox > 100 && ox < scan.W - 100)
+                objects.push_back({ox, oy, PeakOfSnr(scan, 20)});
+        }
+
+        std::vector<std::pair<double, double>> asked;
+        for (const Spot& c : catalogue)
+            asked.emplace_back(c.x, c.y);
+        for (const Spot& o : objects)
+            asked.emplace_back(o.x, o.y);
+        asked.emplace_back(scan.W * 0.5, scan.H * 0.5);
+        const double chipLines = std::floor(scan.Exposure / 100.0 / scan.SecondsPerLine + 0.5);
+        std::vector<Star> sky =
+            RunTruth(kTruthOfDate,
+                     {std::to_string(scan.W), std::to_string(scan.H), std::to_string(scan.PixelMm),
+                      std::to_string(scan.FocalMm), std::to_string(scan.SecondsPerLine), std::to_string(chipLines),
+                      "150.25", "20.5", "2025", "2", "20", "23", "40", "0"},
+                     asked);
+        if (sky.size() != asked.size())
+            throw std::runtime_error("no truth from ERFA");
+        centreSky = sky.back();
+        objectSky.assign(sky.begin() + static_cast<long>(catalogue.size()), sky.end() - 1);
+        sky.resize(catalogue.size());
+        for (Star& st : sky) {
+            st.ra = kf::Fixed(std::stod(st.ra), 0, 5);
+            st.dec = kf::Fixed(std::stod(st.dec), 0, 5);
+        }
+        catalogueSky = sky;
+        // The header holds the centre as a solved plate writes it, in J2000.
+        scan.CentreRa = std::stod(centreSky.ra);
+        scan.CentreDec = std::stod(centreSky.dec);
+
+        std::vector<Spot> spots = faint;
+        for (size_t k = 0; k < catalogue.size(); ++k)
+            if (imaged[k])
+                spots.push_back(catalogue[k]);
+        spots.insert(spots.end(), objects.begin(), objects.end());
+        pixels = Render(scan, spots);
+        image = dir.file("faint2025.st7");
+        WriteDriftScan(image, scan, pixels);
+
+        // GSC numbers: by region, in the order of right ascension.
+        const std::vector<kf::IndexRegion> regions = kf::SyntheticRegions();
+        std::vector<size_t> order(catalogue.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            order[k] = k;
+            region.push_back(kf::RegionOf(regions, std::stod(catalogueSky[k].ra), std::stod(catalogueSky[k].dec)));
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return region[a] != region[b] ? region[a] < region[b]
+                                          : std::stod(catalogueSky[a].ra) < std::stod(catalogueSky[b].ra);
+        });
+        number.assign(catalogue.size(), 0);
+        for (size_t i = 0; i < order.size(); ++i)
+            number[order[i]] = i > 0 && region[order[i - 1]] == region[order[i]] ? number[order[i - 1]] + 1 : 1;
+    }
+
+    static std::pair<int, int> CellOf(double x, double y)
+    {
+        return {static_cast<int>(x) / Cell, static_cast<int>(y) / Cell};
+    }
+
+    // The region files of the catalogue, as the cache holds them.
+    void WriteCatalogue(const std::string& gscFolder) const
+    {
+        kf::WriteBytes(gscFolder + "/index1.dat", kf::IndexBytes(kf::SyntheticRegions()));
+        std::map<int, std::vector<kf::GscRow>> rows;
+        for (size_t k = 0; k < catalogue.size(); ++k) {
+            kf::GscRow r;
+            r.number = number[k];
+            r.ra = std::stod(catalogueSky[k].ra);
+            r.dec = std::stod(catalogueSky[k].dec);
+            r.posError = 0.2;
+            r.mag = mag[k];
+            rows[region[k]].push_back(r);
+        }
+        for (auto& [n, list] : rows) {
+            std::sort(list.begin(), list.end(),
+                      [](const kf::GscRow& a, const kf::GscRow& b) { return a.number < b.number; });
+            std::string digits = std::to_string(n);
+            digits.insert(0, 4 - digits.size(), '0');
+            const std::string file = kf::RegionFile(list, n);
+            kf::WriteBytes(gscFolder + "/" + digits + ".gsc", file);
+            kf::WriteBytes(gscFolder + "/" + digits + ".gsa", file);
+        }
+    }
+};
+
+const FaintField& Field()
+{
+    static const FaintField field;
+    return field;
+}
+
+// A program folder of its own: the shipped settings and the field's catalogue.
+class FieldHome {
+public:
+    explicit FieldHome(const FaintField& field)
+    {
+        if (const char* h = std::getenv("KESTRAVA_HOME"))
+            old_ = h;
+        ::setenv("KESTRAVA_HOME", dir.path().c_str(), 1);
+        kp::ResetProgramFolder();
+        std::filesystem::create_directories(dir.file("set"));
+        std::filesystem::create_directories(dir.file("GSC"));
+        for (const char* f : {"settast.ini", "drivegsclist.ini", "driveUSNOList.ini"})
+            std::filesystem::copy_file(std::string(KESTRAVA_SOURCE_DIR) + "/data/set/" + f,
+                                       dir.file(std::string("set/") + f));
+        field.WriteCatalogue(dir.file("GSC"));
+    }
+    ~FieldHome()
+    {
+        if (old_.empty())
+            ::unsetenv("KESTRAVA_HOME");
+        else
+            ::setenv("KESTRAVA_HOME", old_.c_str(), 1);
+        kp::ResetProgramFolder();
+    }
+    FieldHome(const FieldHome&) = delete;
+    FieldHome& operator=(const FieldHome&) = delete;
+    kt::TempDir dir;
+
+private:
+    std::string old_;
+};
+
+// Bias and scatter of measured positions against the truth, pixels.
+struct Scatter {
+    int n = 0;
+    double sx = 0, sy = 0, sq = 0;
+    void Add(double dx, double dy)
+    {
+        ++n;
+        sx += dx;
+        sy += dy;
+        sq += dx * dx + dy * dy;
+    }
+    double BiasX() const { return n ? sx / n : 0; }
+    double BiasY() const { return n ? sy / n : 0; }
+    double Rms() const { return n ? std::sqrt(sq / (2 * n)) : 0; } // per axis
+};
+
+// source-extractor's windowed centroids of the field, in our pixel
+// coordinates, by the cell they lie in.
+std::map<std::pair<int, int>, std::pair<double, double>> SourceExtractor(const FaintField& field,
+                                                                         const kt::TempDir& dir)
+{
+    const std::string fits = dir.file("field.fits");
+    int status = 0;
+    fitsfile* f = nullptr;
+    fits_create_file(&f, fits.c_str(), &status);
+    long axes[2] = {field.scan.W, field.scan.H};
+    fits_create_img(f, USHORT_IMG, 2, axes, &status);
+    std::vector<unsigned short> px(field.pixels.begin(), field.pixels.end());
+    fits_write_img(f, TUSHORT, 1, static_cast<LONGLONG>(px.size()), px.data(), &status);
+    fits_close_file(f, &status);
+    EXPECT_EQ(status, 0);
+    kt::WriteFile(dir.file("field.param"), "XWIN_IMAGE\nYWIN_IMAGE\nFLAGS\n");
+    kt::WriteFile(dir.file("field.conv"), "CONV NORM\n1 2 1\n2 4 2\n1 2 1\n");
+    std::string defaults;
+    EXPECT_EQ(kt::RunTool("/usr/bin/source-extractor", {"-d"}, &defaults), 0);
+    kt::WriteFile(dir.file("field.sex"), defaults);
+    const std::string catalogue = dir.file("field.cat");
+    std::string out, err;
+    const int rc = kt::RunTool("/usr/bin/source-extractor",
+                               {fits,
+                                "-c",
+                                dir.file("field.sex"),
+                                "-CATALOG_NAME",
+                                catalogue,
+                                "-CATALOG_TYPE",
+                                "ASCII",
+                                "-PARAMETERS_NAME",
+                                dir.file("field.param"),
+                                "-FILTER_NAME",
+                                dir.file("field.conv"),
+                                "-DETECT_THRESH",
+                                "1.5",
+                                "-DETECT_MINAREA",
+                                "5",
+                                "-BACK_SIZE",
+                                "64",
+                                "-SATUR_LEVEL",
+                                "64000",
+                                "-VERBOSE_TYPE",
+                                "QUIET",
+                                "-CHECKIMAGE_TYPE",
+                                "NONE"},
+                               &out, &err);
+    EXPECT_EQ(rc, 0) << err;
+    std::map<std::pair<int, int>, std::pair<double, double>> found;
+    std::istringstream in(kt::ReadFile(catalogue));
+    double x = 0, y = 0;
+    int flags = 0;
+    while (in >> x >> y >> flags)
+        found[FaintField::CellOf(x - 1, y - 1)] = {x - 1, y - 1}; // FITS pixels count from 1
+    return found;
+}
+
+TEST(FaintField, FaintStarsAreMeasuredWithoutBiasBesideSourceExtractor)
+{
+    const FaintField& field = Field();
+    kt::TempDir dir;
+    const auto extracted = SourceExtractor(field, dir);
+    ASSERT_GT(extracted.size(), field.faint.size());
+
+    // Where the commands start: the pixel of a click or a prediction, within a
+    // pixel of the star, then the pre-centring pass.
+    kf::Random rnd(99);
+    std::vector<std::pair<int, int>> starts;
+    for (const Spot& s : field.faint)
+        starts.emplace_back(static_cast<int>(std::lround(s.x)) + rnd.Between(-1, 1),
+                            static_cast<int>(std::lround(s.y)) + rnd.Between(-1, 1));
+
+    for (int snr : {10, 20}) {
+        Scatter ours[2], theirs, both[2];
+        int measured[2] = {0, 0}, fellBack = 0, count = 0;
+        for (size_t k = 0; k < field.faint.size(); ++k) {
+            if (field.faintSnr[k] != snr)
+                continue;
+            ++count;
+            const Spot& s = field.faint[k];
+            const std::pair<double, double>* near = nullptr;
+            const auto cell = extracted.find(FaintField::CellOf(s.x, s.y));
+            if (cell != extracted.end() && std::hypot(cell->second.first - s.x, cell->second.second - s.y) < 1.5)
+                near = &cell->second;
+            if (near)
+                theirs.Add(near->first - s.x, near->second - s.y);
+            for (int which = 0; which < 2; ++which) {
+                // The shipped settings: method 0, box 11, square-aperture photometry; and the PSF fit.
+                TMesureStars m;
+                m.SetBand(field.pixels.data(), field.scan.W, field.scan.H, 0, static_cast<int>(field.pixels.size()));
+                m.BoxSize = 11;
+                m.Background = field.scan.Sky;
+                m.Saturation = 64000;
+                m.Aperture = 7;
+                m.Annulus = 4;
+                m.UseAperturePhotometry = which == 0 ? 1 : 0;
+                m.MesureMethod = which == 0 ? 0 : 1;
+                m.PreCentre = 1;
+                long double X = 0, Y = 0, I = 0;
+                if (m.Mesure(starts[k].first, starts[k].second, X, Y, I) != 1)
+                    continue;
+                ++measured[which];
+                // The PSF method tells of a failed fit by the photometry flag.
+                if (which == 1 && m.PhotometryFlag)
+                    ++fellBack;
+                ours[which].Add(static_cast<double>(X) - s.x, static_cast<double>(Y) - s.y);
+                if (near)
+                    both[which].Add(static_cast<double>(X) - s.x, static_cast<double>(Y) - s.y);
+            }
+        }
+        std::cout << "S/N " << snr << ", " << count << " stars:\n";
+        const char* names[2] = {"method 0, box 11", "PSF, box 11     "};
+        for (int which = 0; which < 2; ++which)
+            std::cout << "  " << names[which] << "  measured " << measured[which] << "  bias " << ours[which].BiasX()
+                      << ", " << ours[which].BiasY() << "  RMS " << ours[which].Rms() << " px (on the stars both found "
+                      << both[which].Rms() << ")\n";
+        std::cout << "  source-extractor  found " << theirs.n << "  bias " << theirs.BiasX() << ", " << theirs.BiasY()
+                  << "  RMS " << theirs.Rms() << " px\n";
+        for (int which = 0; which < 2; ++which) {
+            EXPECT_GE(measured[which], count * (snr == 10 ? 90 : 99) / 100) << names[which];
+            EXPECT_LE(std::fabs(ours[which].BiasX()), 0.02) << names[which];
+            EXPECT_LE(std::fabs(ours[which].BiasY()), 0.02) << names[which];
+        }
+        EXPECT_EQ(fellBack, 0);
+        EXPECT_LE(both[1].Rms(), 1.3 * theirs.Rms());
+    }
+}
+
+TEST(FaintField, FirstCataloguePassFindsItsStarsAndTheFaintObjectsLineIsTrue)
+{
+    const FaintField& field = Field();
+    FieldHome home(field);
+    ft::FrameFixture f;
+    f.Open({field.image});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt& w = *f.Windows()[0];
+    f.dialogs.Reset();
+    Trigger(w, "AddallGSCStarsasReferenceStars1");
+
+    std::map<std::string, size_t> byName;
+    for (size_t k = 0; k < field.catalogue.size(); ++k)
+        byName["GSC " + std::to_string(field.region[k]) + " " + std::to_string(field.number[k])] = k;
+    const TSettAstromVar& s = *w.SettAstromVar;
+    int inside = 0, found = 0, empty = 0;
+    std::set<size_t> added;
+    for (const TStarEntry& e : w.Foto->Stars->StarList) {
+        if (e.Star->Kind != 1)
+            continue;
+        const auto it = byName.find(e.Name);
+        ASSERT_NE(it, byName.end()) << e.Name;
+        const Spot& c = field.catalogue[it->second];
+        EXPECT_TRUE(field.imaged[it->second]) << e.Name << " is empty sky";
+        empty += field.imaged[it->second] ? 0 : 1;
+        EXPECT_LT(std::hypot(static_cast<double>(e.Star->XP) - c.x, static_cast<double>(e.Star->YP) - c.y), 1)
+            << e.Name << " measured at " << e.Star->XP << ", " << e.Star->YP << ", it is at " << c.x << ", " << c.y;
+        added.insert(it->second);
+    }
+    for (size_t k = 0; k < field.catalogue.size(); ++k) {
+        const Spot& c = field.catalogue[k];
+        if (!field.imaged[k] || c.x < 9 || c.x > field.scan.W - 9 || c.y < 19 || c.y > field.scan.H - 19 ||
+            c.y < s.FirstLineImage)
+            continue;
+        ++inside;
+        found += added.count(k) ? 1 : 0;
+    }
+    std::cout << "first pass: " << found << " of " << inside << " catalogue stars inside the image, " << added.size()
+              << " added, " << empty << " on empty sky\n";
+    EXPECT_GE(found, inside * 95 / 100);
+
+    // The faint objects, each by "Add Object to mesure" at its pixel, measured
+    // with the PSF fit: the box centroid of the shipped settings scatters by
+    // 0.35 px (0.7") at S/N 20 (see the test above), the fit by 0.08 px. The
+    // plate is solved in J2000 to the second order: over 5 degrees of a scan
+    // of 2025 the tilt of the equator since 2000 bends the J2000 grid across
+    // the strip, which a linear plate leaves in its positions as a few tenths
+    // of an arc second.
+    w.SettAstromVar->AlgorithmToMesure = 1;
+    w.SettAstromVar->KindOfFit = 2;
+    // A click on empty sky finds no star there and adds nothing.
+    const size_t stars = w.Foto->Stars->StarList.size();
+    w.GotoLine(static_cast<int>(field.emptySky.second) - 255);
+    f.dialogs.Reset();
+    RightClickChoose(w, static_cast<int>(field.emptySky.first),
+                     static_cast<int>(field.emptySky.second) - w.Bild->FirstLine, "Add Object to mesure");
+    EXPECT_EQ(f.dialogs.Messages(),
+              std::vector<std::string>{" Mesuring the position of the star failed, check Astrometry-Settings "});
+    EXPECT_EQ(w.Foto->Stars->StarList.size(), stars);
+
+    std::map<std::string, size_t> objectByName;
+    for (size_t i = 0; i < field.objects.size(); ++i) {
+        const Spot& o = field.objects[i];
+        const std::string name = "K25D0" + std::to_string(i + 1) + "A";
+        objectByName[name] = i;
+        w.GotoLine(static_cast<int>(o.y) - 255);
+        f.dialogs.Reset();
+        f.dialogs.inputAnswers = {name};
+        f.dialogs.boxAnswers = {kp::mrNo};
+        RightClickChoose(w, static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)) - w.Bild->FirstLine,
+                         "Add Object to mesure");
+        ASSERT_EQ(w.Foto->Stars->StarList.size(), stars + i + 1) << name;
+    }
+    f.dialogs.Reset();
+    Trigger(w, "CalculatePositions1");
+    ASSERT_EQ(f.frame->ReportList.size(), field.objects.size());
+
+    // Each line near its object's truth, and all of them within 0.3" RMS in
+    // each coordinate (a single line at S/N 20 scatters by 0.16" per axis).
+    const std::vector<std::string> lines = ReportLines(f, w);
+    ASSERT_EQ(lines.size(), field.objects.size());
+    double ra2 = 0, dec2 = 0;
+    for (const std::string& line : lines) {
+        const auto it = objectByName.find(line.substr(5, 7));
+        ASSERT_NE(it, objectByName.end()) << line;
+        const auto [dRa, dDec] = LineOffTruth(line, field.objectSky[it->second]);
+        std::cout << line << "  off the truth by " << dRa << "\" in RA, " << dDec << "\" in Dec\n";
+        EXPECT_LT(std::fabs(dRa), 0.6) << line;
+        EXPECT_LT(std::fabs(dDec), 0.6) << line;
+        ra2 += dRa * dRa;
+        dec2 += dDec * dDec;
+    }
+    EXPECT_LT(std::sqrt(ra2 / lines.size()), 0.3);
+    EXPECT_LT(std::sqrt(dec2 / lines.size()), 0.3);
 }
 
 } // namespace

@@ -270,6 +270,75 @@ TEST(MesureStars, PreCentreFailureStopsAndBoxSizeStays)
     EXPECT_EQ(t.m.BoxSize, 3);
 }
 
+TEST(MesureStars, EmptySkyAndStarsBelowTheNoiseFailEveryMethod)
+{
+    // Sky 1000; box 7, its core of 5 x 5 and a ring of 4 (176 pixels): with
+    // noise 10 the core's sum has a noise of 10 * sqrt(25 + 25 * 25 / 176) = 53
+    // counts, and the core holds 86 % of a star's light.
+    kt::Band flat(60, 60, 1000);
+    kt::Band noisy = flat;
+    noisy.AddNoise(10, 7);
+    kt::Band faint = flat;
+    faint.AddGaussian(30.3, 29.6, 150 / (M_PI * 1.8 * 1.8), 1.8); // 150 counts, 2.4 sigma
+    faint.AddNoise(10, 8);
+    kt::Band star = flat;
+    star.AddGaussian(30.3, 29.6, 1500 / (M_PI * 1.8 * 1.8), 1.8); // 24 sigma
+    star.AddNoise(10, 9);
+    const struct {
+        const char* what;
+        const kt::Band* band;
+        int ok;
+    } rows[] = {{"flat sky", &flat, 0}, {"noisy sky", &noisy, 0}, {"faint star", &faint, 0}, {"star", &star, 1}};
+    for (const auto& row : rows)
+        for (int method = 0; method <= 11; ++method) {
+            Measurer t(*row.band, method, 7, 1000);
+            t.m.Annulus = 4;
+            t.m.IsReference = 1;
+            t.m.CountBatch = 1;
+            long double X, Y, I;
+            EXPECT_EQ(t.Run(30, 30, X, Y, I), row.ok) << row.what << ", method " << method;
+            EXPECT_EQ(t.m.BatchCount, row.ok) << row.what << ", method " << method;
+            if (row.ok) {
+                EXPECT_NEAR(X, 30.3, 0.5) << "method " << method;
+                EXPECT_NEAR(Y, 1029.6, 0.5) << "method " << method;
+            }
+        }
+}
+
+TEST(MesureStars, PreCentredBoxesAreUnbiasedOnFaintStars)
+{
+    // 225 stars of S/N about 20 at sub-pixel places spread over the pixel, each
+    // started from the pixel nearest its place; boxes of 11 as shipped. A box
+    // placed at the truncated pre-centre sits half a pixel below and left on
+    // average and pulls the result that way by a tenth of a pixel or more.
+    kt::Band b(15 * 40, 15 * 40, 1000);
+    std::vector<std::pair<double, double>> truth;
+    for (int k = 0; k < 225; ++k) {
+        const double x = 20 + 40 * (k % 15) + (k % 15) / 15.0, y = 20 + 40 * (k / 15) + (k / 15) / 15.0;
+        truth.emplace_back(x, y);
+        for (int r = static_cast<int>(y) - 10; r <= static_cast<int>(y) + 10; ++r)
+            for (int c = static_cast<int>(x) - 10; c <= static_cast<int>(x) + 10; ++c)
+                b.at(c, r) = static_cast<uint16_t>(
+                    b.at(c, r) + std::lround(120 * std::exp(-((c - x) * (c - x) + (r - y) * (r - y)) / (1.8 * 1.8))));
+    }
+    b.AddNoise(10, 11);
+    for (int method : {0, 2, 4, 11}) {
+        Measurer t(b, method, 11, 1000);
+        t.m.PreCentre = 1;
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (auto [x, y] : truth) {
+            long double X, Y, I;
+            ASSERT_EQ(t.Run(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), X, Y, I), 1) << method;
+            sx += static_cast<double>(X) - x;
+            sy += static_cast<double>(Y - 1000) - y;
+            ++n;
+        }
+        EXPECT_LT(std::fabs(sx / n), 0.03) << "method " << method;
+        EXPECT_LT(std::fabs(sy / n), 0.03) << "method " << method;
+    }
+}
+
 TEST(MesureStars, ReferenceSumsSkipUnusableIntensities)
 {
     kt::Band b = CentreStar();

@@ -118,7 +118,8 @@ TEST(PsfFit, RecoversCentreOfNoisyStarsWithinTheirScatter)
 
 TEST(PsfFit, WindowPlacementAndSaturation)
 {
-    // Start (10.7, 20.2), box 5: the window covers columns 9 to 13 and lines 19 to 23.
+    // Start (10.7, 20.2), box 5: the window is centred on the nearest pixel
+    // (11, 20) and covers columns 9 to 13 and lines 18 to 22.
     kt::Band b(40, 40, 100);
     b.AddGaussian(10.7, 20.2, 2000, 1.5);
     const PsfImagePart part = Part(b);
@@ -132,16 +133,33 @@ TEST(PsfFit, WindowPlacementAndSaturation)
     };
     EXPECT_EQ(fitWithSaturated(8, 21), 0);
     EXPECT_EQ(fitWithSaturated(14, 21), 0);
-    EXPECT_EQ(fitWithSaturated(11, 18), 0);
-    EXPECT_EQ(fitWithSaturated(11, 24), 0);
+    EXPECT_EQ(fitWithSaturated(11, 17), 0);
+    EXPECT_EQ(fitWithSaturated(11, 23), 0);
     PsfStarPos failed{10.7, 20.2, 0};
     kt::Band s = b;
-    s.at(9, 19) = 50000;
+    s.at(9, 18) = 50000;
     PsfImagePart p = part;
     p.Pixels = s.pixels.data();
     EXPECT_EQ(PsfFit(&p, &failed, 5), -1);
     EXPECT_EQ(failed.Amplitude, -1);
-    EXPECT_EQ(fitWithSaturated(13, 23), -1);
+    EXPECT_EQ(fitWithSaturated(13, 22), -1);
+}
+
+TEST(PsfFit, StartsAPixelOrTwoOffReachTheStar)
+{
+    // A faint star on a sky of 1000 with noise: the first steps from two
+    // pixels away ask to move more than a pixel; they are shortened, and the
+    // fit settles on the star.
+    kt::Band b(40, 40, 1000);
+    b.AddGaussian(20.3, 19.6, 120, 1.6);
+    b.AddNoise(8, 3);
+    const PsfImagePart part = Part(b);
+    for (auto [x, y] : {std::pair{20.0, 20.0}, std::pair{18.0, 21.0}, std::pair{22.0, 18.0}}) {
+        PsfStarPos pos{x, y, 0};
+        ASSERT_EQ(PsfFit(&part, &pos, 11), 0) << x << ", " << y;
+        EXPECT_NEAR(pos.X, 20.3, 0.2) << x << ", " << y;
+        EXPECT_NEAR(pos.Y, 19.6, 0.2) << x << ", " << y;
+    }
 }
 
 TEST(PsfFit, WindowNearEdgeIsMovedInside)
@@ -149,7 +167,7 @@ TEST(PsfFit, WindowNearEdgeIsMovedInside)
     kt::Band b(30, 30, 100);
     b.AddGaussian(1.2, 0.8, 3000, 1.5);
     const PsfImagePart part = Part(b);
-    // The window centre (2, 2) is raised to (3, 3): columns and lines 0 to 6.
+    // The window centre (1, 1) is raised to (3, 3): columns and lines 0 to 6.
     PsfStarPos pos{1, 1, 0};
     ASSERT_EQ(PsfFit(&part, &pos, 7), 0);
     EXPECT_NEAR(pos.X, 1.2, 0.01);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace kt {
@@ -23,6 +24,19 @@ struct Band {
                 const double v = at(c, r) + amplitude * std::exp(-((c - x) * (c - x) + (r - y) * (r - y)) / (w * w));
                 at(c, r) = static_cast<uint16_t>(std::lround(v < 65535 ? v : 65535));
             }
+    }
+
+    // Gaussian noise of sigma on every pixel, the same for a seed on every
+    // platform (Box-Muller on the engine's own numbers).
+    void AddNoise(double sigma, uint32_t seed)
+    {
+        std::mt19937 engine(seed);
+        auto uniform = [&engine] { return (engine() + 0.5) / 4294967296.0; };
+        for (uint16_t& p : pixels) {
+            const double g = std::sqrt(-2 * std::log(uniform())) * std::cos(2 * M_PI * uniform());
+            const double v = std::lround(p + sigma * g);
+            p = static_cast<uint16_t>(v < 0 ? 0 : v > 65535 ? 65535 : v);
+        }
     }
 };
 

@@ -5,16 +5,24 @@
 //
 // The geometry is that of a drift scan at transit, written here on its own
 // (not through the program's sky model) so that tests can check the program
-// against it: a star of right ascension a and declination d is imaged at
+// against it. The lines follow the parallels of the date of the scan: a star
+// of right ascension a and declination d of that date (the true equator and
+// equinox of the scan's middle) is imaged at
 //   line   y = H/2 + (a - RA0) * 240 / (SecondsPerLine * 1.00273790935)
 //   column x = W/2 - F * tan(d - Dec0) / PixelSize
-// with the column's centre at x (a pixel's centre has integer coordinates).
+// with the column's centre at x (a pixel's centre has integer coordinates);
+// the catalogue's J2000 positions are carried to that date by ERFA
+// (eraPnm06a), and RA0, Dec0 is the telescope's setting, of the date.
 #pragma once
 #include "CatalogueFixtures.h"
+
+#include <erfa.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kf {
@@ -42,11 +50,49 @@ struct SampleGeometry {
     {
         return Dec0 + std::atan((Width / 2.0 - x) * PixelSize / FocalLength()) * 180 / M_PI;
     }
+
+    // The Julian date (UTC) of the middle of the scan: its middle line's
+    // mid-exposure time.
+    double MidJulianDate() const
+    {
+        const int month = std::stoi(Date.substr(0, 2)), day = std::stoi(Date.substr(3, 2)),
+                  year = 2000 + std::stoi(Date.substr(6, 2));
+        const int hour = std::stoi(TimeObs.substr(0, 2)), minute = std::stoi(TimeObs.substr(3, 2));
+        const double second = std::stod(TimeObs.substr(6));
+        double d1 = 0, d2 = 0;
+        eraDtf2d("UTC", year, month, day, hour, minute, second, &d1, &d2);
+        const double e = Exposure() / 100.0, n = std::floor(e / SecondsPerLine + 0.5);
+        return d1 + d2 + (n * 0.5 * SecondsPerLine + (Height / 2.0 - n) * SecondsPerLine) / 86400.0;
+    }
+    // J2000 to the equator of the scan and back, degrees.
+    std::pair<double, double> OfDate(double ra, double dec, bool back = false) const
+    {
+        const double jd = MidJulianDate();
+        if (jd != matrixJd_) {
+            eraPnm06a(std::floor(jd), jd - std::floor(jd), matrix_);
+            matrixJd_ = jd;
+        }
+        double p[3], q[3], a = 0, d = 0;
+        eraS2c(ra * M_PI / 180, dec * M_PI / 180, p);
+        if (back)
+            eraTrxp(matrix_, p, q);
+        else
+            eraRxp(matrix_, p, q);
+        eraC2s(q, &a, &d);
+        return {ra + eraAnpm(a - ra * M_PI / 180) * 180 / M_PI, d * 180 / M_PI};
+    }
+    // The pixel of a J2000 position, and the J2000 position of a pixel.
+    double Column(double ra, double dec) const { return ColumnOfDec(OfDate(ra, dec).second); }
+    double Line(double ra, double dec) const { return LineOfRa(OfDate(ra, dec).first); }
+    std::pair<double, double> SkyOf(double x, double y) const { return OfDate(RaOfLine(y), DecOfColumn(x), true); }
+
+private:
+    mutable double matrixJd_ = 0, matrix_[3][3] = {}; // the rotation of the last date asked
 };
 
 struct SampleStar {
     double ra = 0, dec = 0, mag = 0, posError = 0; // degrees, magnitude, arc seconds
-    int region = 0, number = 0;                     // GSC designation
+    int region = 0, number = 0;                    // GSC designation
 };
 
 // The region of the synthetic index that holds a position (0 when none).
@@ -58,7 +104,8 @@ inline int RegionOf(const std::vector<IndexRegion>& regions, double ra, double d
     return 0;
 }
 
-// count stars at random over the image and a margin of 40 pixels around it,
+// count stars at random over the image and a margin of 40 pixels around it
+// (drawn in the equator of the scan, kept in J2000),
 // magnitudes from magLow to magHigh with the counts of a real field (N(m)
 // growing as 10^(0.4 m)); one in seven has a position error above 0.4".
 // Numbered within each region in the order of right ascension.
@@ -78,6 +125,7 @@ inline std::vector<SampleStar> SampleStars(const SampleGeometry& g, int count = 
         const double u = uLow + (1 - uLow) * rnd.Uniform();
         s.mag = std::round(std::min(magHigh, magHigh + 2.5 * std::log10(u)) * 100) / 100;
         s.posError = rnd.Between(0, 6) == 0 ? 0.1 * rnd.Between(5, 12) : 0.1 * rnd.Between(1, 4);
+        std::tie(s.ra, s.dec) = g.OfDate(s.ra, s.dec, true);
         // Round to what a region row holds, so catalogue and image agree exactly.
         s.ra = std::round(s.ra * 1e5) / 1e5;
         s.dec = std::round(s.dec * 1e5) / 1e5;
@@ -143,7 +191,7 @@ inline double SampleLineSeconds(const SampleGeometry& g, double line)
 
 inline SampleObject SampleMovingObject(const SampleGeometry& g)
 {
-    const double ra5000 = g.RaOfLine(5203.3), dec5000 = g.DecOfColumn(611.7); // where it is at line 5203.3's time
+    const auto [ra5000, dec5000] = g.SkyOf(611.7, 5203.3); // where it is at line 5203.3's time
     const double t5000 = SampleLineSeconds(g, 5203.3);
     SampleObject o;
     double line = 5203.3;
@@ -151,15 +199,18 @@ inline SampleObject SampleMovingObject(const SampleGeometry& g)
         const double dt = (SampleLineSeconds(g, line) - t5000) / 3600.0; // hours
         o.ra = ra5000 + 30.0 / 3600 * dt / std::cos(dec5000 * M_PI / 180);
         o.dec = dec5000 - 12.0 / 3600 * dt;
-        line = g.LineOfRa(o.ra);
+        line = g.Line(o.ra, o.dec);
     }
     o.line = line;
-    o.column = g.ColumnOfDec(o.dec);
+    o.column = g.Column(o.ra, o.dec);
     return o;
 }
 
 // Peak above the sky of a star of magnitude m.
-inline double SamplePeak(double m) { return 50000.0 * std::pow(10.0, -0.4 * (m - 10.5)); }
+inline double SamplePeak(double m)
+{
+    return 50000.0 * std::pow(10.0, -0.4 * (m - 10.5));
+}
 
 // Renders the image rows [y0, y1) into out (W values a row): sky 1000 with
 // Gaussian noise and Gaussian stars of sigma 1.3 pixels, clipped to
@@ -172,7 +223,7 @@ inline void RenderSampleRows(const SampleGeometry& g, const std::vector<SampleSt
     };
     std::vector<Spot> spots;
     for (const SampleStar& s : stars)
-        spots.push_back({g.ColumnOfDec(s.dec), g.LineOfRa(s.ra), SamplePeak(s.mag)});
+        spots.push_back({g.Column(s.ra, s.dec), g.Line(s.ra, s.dec), SamplePeak(s.mag)});
     spots.push_back({object.column, object.line, SamplePeak(object.mag)});
     const double sigma = 1.3;
     const int W = g.Width;
