@@ -291,3 +291,60 @@ inline void IndicesToScreen(const uint8_t* indices, int64_t indexStride, int x0,
 {
     ForRowRanges(h, w, [&](int r0, int r1) { ScreenRows(indices, indexStride, x0, y0, w, r0, r1, palette, out, outStride); });
 }
+
+// Which columns of a band's picture are mapped. A scroll step maps the
+// columns on screen; the others are mapped, from the same band, when they are
+// first shown or read, so the picture is the same as one mapped at once.
+class TColumnMap {
+public:
+    static constexpr int Block = 64; // columns mapped together
+
+    // A new band of cols columns: none mapped.
+    void Reset(int cols)
+    {
+        cols_ = std::max(cols, 0);
+        mapped_.assign(static_cast<size_t>((cols_ + Block - 1) / Block), 0);
+    }
+    // Nothing left to map: the band the picture came from is gone.
+    void Clear() { Reset(0); }
+    int Cols() const { return cols_; }
+
+    // Calls map(c0, c1) for each run of unmapped columns that meets from..to,
+    // widened to whole blocks, and notes them mapped.
+    template <class F> void Ensure(int from, int to, F map)
+    {
+        from = std::max(from, 0);
+        to = std::min(to, cols_);
+        if (from >= to)
+            return;
+        const int end = (to - 1) / Block + 1;
+        for (int b = from / Block; b < end;) {
+            if (mapped_[static_cast<size_t>(b)]) {
+                ++b;
+                continue;
+            }
+            int k = b;
+            while (k < end && !mapped_[static_cast<size_t>(k)])
+                ++k;
+            map(b * Block, std::min(k * Block, cols_));
+            std::fill(mapped_.begin() + b, mapped_.begin() + k, uint8_t(1));
+            b = k;
+        }
+    }
+
+    // Maps the unmapped columns of from..to of the band (row stride W pixels,
+    // rows rows) through the lookup table into the picture that indices()
+    // returns (row stride indexStride bytes); indices() is called only when
+    // there is something to map.
+    template <class Indices>
+    void MapBand(int from, int to, const uint16_t* band, int64_t W, int rows, const TGreyLut& lut, Indices indices,
+                 int64_t indexStride)
+    {
+        Ensure(from, to,
+               [&](int c0, int c1) { RenderBand(band + c0, W, c1 - c0, rows, lut, indices() + c0, indexStride); });
+    }
+
+private:
+    int cols_ = 0;
+    std::vector<uint8_t> mapped_;
+};
