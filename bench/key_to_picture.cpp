@@ -9,7 +9,13 @@
 //       on the peer Page Down (bound to a pan of one page). Each page is timed
 //       from the key press until three lines across the picture have all
 //       changed on the display (read back with XGetImage), and the median of
-//       the pairs' ratios is printed with a verdict against 0.7.
+//       the pairs' ratios is printed with a verdict against 0.7;
+//   bench_key_to_picture --reference DISPLAY FILE
+//       once the screen has been still for a second, keeps three lines across
+//       the picture on it (the rows of most distinct colours) in FILE;
+//   bench_key_to_picture --until DISPLAY FILE
+//       waits until those lines are on the screen and prints the time of day
+//       then, in nanoseconds (for bench/start_time.sh).
 #include "bildn_fixture.h"
 #include "paired.h"
 
@@ -20,6 +26,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -238,6 +245,101 @@ void MakeStrip(const std::string& path)
     f.WriteExactAt(size, pad.data(), pad.size());
 }
 
+// The lines of a picture kept by --reference.
+struct Reference {
+    Probe probe;
+    std::vector<uint32_t> lines[3];
+};
+
+int DistinctColours(const uint32_t* row, int w)
+{
+    std::vector<uint32_t> v(static_cast<size_t>(w));
+    std::memcpy(v.data(), row, size_t(w) * 4);
+    std::sort(v.begin(), v.end());
+    return static_cast<int>(std::unique(v.begin(), v.end()) - v.begin());
+}
+
+int KeepReference(const char* display, const std::string& path)
+{
+    Screen s(display);
+    std::vector<uint32_t> last = s.Whole();
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    for (auto still = Clock::now(); Clock::now() - still < std::chrono::seconds(1);) {
+        std::vector<uint32_t> now = s.Whole();
+        if (now != last) {
+            last = std::move(now);
+            still = Clock::now();
+        }
+        if (Clock::now() > end) {
+            std::fprintf(stderr, "the screen did not come to rest\n");
+            return 1;
+        }
+    }
+    // The picture's rows are those of many colours; the program's own parts have few.
+    std::vector<int> rows;
+    for (int y = 0; y < s.height; ++y)
+        if (DistinctColours(last.data() + size_t(y) * s.width, s.width) >= 32)
+            rows.push_back(y);
+    if (rows.size() < 50) {
+        std::fprintf(stderr, "no picture on the screen\n");
+        return 1;
+    }
+    // The lower half of the picture: the window list pops up at its top.
+    Reference r;
+    r.probe.x = 0;
+    r.probe.w = s.width;
+    const size_t n = rows.size();
+    r.probe.rows[0] = rows[n / 2];
+    r.probe.rows[1] = rows[n * 13 / 20];
+    r.probe.rows[2] = rows[n * 4 / 5];
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 1;
+    std::fwrite(&r.probe, sizeof r.probe, 1, f);
+    for (int k = 0; k < 3; ++k)
+        std::fwrite(last.data() + size_t(r.probe.rows[k]) * s.width, 4, size_t(s.width), f);
+    std::fclose(f);
+    return 0;
+}
+
+int WaitForReference(const char* display, const std::string& path)
+{
+    Screen s(display);
+    Reference r;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f || std::fread(&r.probe, sizeof r.probe, 1, f) != 1 || r.probe.w != s.width) {
+        std::fprintf(stderr, "no reference in %s\n", path.c_str());
+        return 1;
+    }
+    for (auto& line : r.lines) {
+        line.resize(size_t(s.width));
+        if (std::fread(line.data(), 4, line.size(), f) != line.size())
+            return 1;
+    }
+    std::fclose(f);
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        bool all = true;
+        for (int k = 0; k < 3 && all; ++k) {
+            const std::vector<uint32_t> now = s.Grab(r.probe.x, r.probe.rows[k], r.probe.w, 1);
+            int same = 0;
+            for (size_t i = 0; i < now.size(); ++i)
+                same += now[i] == r.lines[k][i];
+            all = same * 20 >= r.probe.w * 19;
+        }
+        if (all)
+            break;
+        if (Clock::now() > end) {
+            std::fprintf(stderr, "the picture did not show within 30 s\n");
+            return 1;
+        }
+    }
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    std::printf("%lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,6 +348,10 @@ int main(int argc, char** argv)
         MakeStrip(argv[2]);
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--reference") == 0)
+        return KeepReference(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--until") == 0)
+        return WaitForReference(argv[2], argv[3]);
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s --make-fits PATH | OURS_DISPLAY PEER_DISPLAY PAIRS\n", argv[0]);
         return 2;
