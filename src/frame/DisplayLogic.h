@@ -251,10 +251,13 @@ inline void ScreenRows(const uint8_t* indices, int64_t indexStride, int x0, int 
         for (; c + 8 <= w; c += 8) {
             uint64_t a;
             std::memcpy(&a, src + c, 8);
-            const __m128i lo = _mm_set_epi32(int(pal[(a >> 24) & 0xFF]), int(pal[(a >> 16) & 0xFF]),
-                                             int(pal[(a >> 8) & 0xFF]), int(pal[a & 0xFF]));
-            const __m128i hi = _mm_set_epi32(int(pal[a >> 56]), int(pal[(a >> 48) & 0xFF]),
-                                             int(pal[(a >> 40) & 0xFF]), int(pal[(a >> 32) & 0xFF]));
+            // Two colours to a 64-bit register: fewer inserts than four 32-bit ones.
+            const __m128i lo = _mm_set_epi64x(
+                static_cast<long long>(pal[(a >> 16) & 0xFF] | uint64_t(pal[(a >> 24) & 0xFF]) << 32),
+                static_cast<long long>(pal[a & 0xFF] | uint64_t(pal[(a >> 8) & 0xFF]) << 32));
+            const __m128i hi = _mm_set_epi64x(
+                static_cast<long long>(pal[(a >> 48) & 0xFF] | uint64_t(pal[a >> 56]) << 32),
+                static_cast<long long>(pal[(a >> 32) & 0xFF] | uint64_t(pal[(a >> 40) & 0xFF]) << 32));
             _mm_stream_si128(reinterpret_cast<__m128i*>(dst + c), lo);
             _mm_stream_si128(reinterpret_cast<__m128i*>(dst + c + 4), hi);
         }
