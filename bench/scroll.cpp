@@ -136,6 +136,7 @@ struct Window {
     // display area painted into the backing store and flushed.
     void Step(int first)
     {
+        TRowPool::Shared().Rouse();
         const int status = bild.ReadPixels(int64_t(W) * first, int64_t(W) * BandRows);
         if (status != TBildN::ReadOk) {
             std::fprintf(stderr, "%s\n", bild.ReadFailureText(status).c_str());

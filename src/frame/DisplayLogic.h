@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -101,6 +102,9 @@ private:
 class TRowPool {
 public:
     static constexpr int MaxThreads = 4; // with the caller's
+    // A picture of fewer pixels a thread is done faster by the caller alone.
+    static constexpr int64_t MinPixelsPerThread = 1 << 18;
+    static bool Worth(int64_t pixels) { return pixels >= 2 * MinPixelsPerThread; }
 
     static TRowPool& Shared()
     {
@@ -130,10 +134,24 @@ public:
         parts_ = n;
         next_ = 0;
         remaining_ = n;
-        ++generation_;
+        generation_.fetch_add(1, std::memory_order_release);
         wake_.notify_all();
         TakeParts(lock);
         done_.wait(lock, [this] { return remaining_ == 0; });
+    }
+
+    // Runs are coming within the next few milliseconds (a scroll step has
+    // begun): the workers wake now and stay awake until then, so that the
+    // runs do not wait for the system to wake them.
+    void Rouse()
+    {
+        if (workers_ == 0 || Threads() <= 1)
+            return;
+        const int64_t until = Now() + RouseNanoseconds;
+        std::lock_guard<std::mutex> lock(m_);
+        awakeUntil_.store(until, std::memory_order_relaxed);
+        ++rouse_;
+        wake_.notify_all();
     }
 
 private:
@@ -164,21 +182,47 @@ private:
         }
     }
 
+    static constexpr int64_t RouseNanoseconds = 3000000;
+
+    static int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     void Work()
     {
         std::unique_lock<std::mutex> lock(m_);
-        uint64_t seen = generation_;
+        uint64_t seen = generation_.load(std::memory_order_relaxed);
+        uint64_t roused = rouse_;
         for (;;) {
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
-            TakeParts(lock);
+            wake_.wait(lock, [&] { return generation_.load(std::memory_order_relaxed) != seen || rouse_ != roused; });
+            roused = rouse_;
+            // Awake until the time is up: each run is taken as it comes.
+            // Yielding leaves the processor to others while there is none.
+            for (;;) {
+                if (generation_.load(std::memory_order_relaxed) != seen) {
+                    seen = generation_.load(std::memory_order_relaxed);
+                    TakeParts(lock);
+                }
+                if (Now() >= awakeUntil_.load(std::memory_order_relaxed))
+                    break;
+                lock.unlock();
+                while (generation_.load(std::memory_order_acquire) == seen &&
+                       Now() < awakeUntil_.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+                lock.lock();
+            }
         }
     }
 
     std::mutex run_; // one run at a time
     std::mutex m_;
     std::condition_variable wake_, done_;
-    uint64_t generation_ = 0;
+    std::atomic<uint64_t> generation_{0}; // changed under m_; read without it while awake
+    uint64_t rouse_ = 0;
+    std::atomic<int64_t> awakeUntil_{0};
     void (*call_)(void*, int) = nullptr;
     void* ctx_ = nullptr;
     int parts_ = 0, next_ = 0, remaining_ = 0;
@@ -193,10 +237,10 @@ private:
 // others take what it has not started.
 template <class F> void ForRowRanges(int rows, int64_t pixelsPerRow, F fn)
 {
-    constexpr int64_t MinPixelsPerThread = 1 << 18, MinPixelsPerRange = 1 << 16;
+    constexpr int64_t MinPixelsPerRange = 1 << 16;
     constexpr int MaxRanges = 16;
     const int64_t total = static_cast<int64_t>(rows) * pixelsPerRow;
-    if (total < 2 * MinPixelsPerThread || rows < 2 || TRowPool::Shared().Threads() <= 1) {
+    if (!TRowPool::Worth(total) || rows < 2 || TRowPool::Shared().Threads() <= 1) {
         fn(0, rows);
         return;
     }

@@ -501,6 +501,10 @@ bool TFormBildausschnitt::ReadBand(int first, bool repaint)
         FinishDisplayBitmap();
     else
         mapped_.Clear();
+    // The mapping and the paint follow the read: the pool's workers wake meanwhile.
+    const int shown = std::min(Geometry.Width, ScrollBox1->viewport()->width());
+    if (repaint && TRowPool::Worth(static_cast<int64_t>(shown) * Geometry.Height))
+        TRowPool::Shared().Rouse();
     const int status = Bild->ReadPixels(static_cast<int64_t>(ImageWidth()) * first, BandCount());
     if (status == TBildN::ReadOk)
         return true;
