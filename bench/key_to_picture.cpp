@@ -223,28 +223,6 @@ struct Side {
     }
 };
 
-// The fixture's FITS strip with the cards the image window asks for when they
-// are missing, so that it opens without a question.
-void MakeStrip(const std::string& path)
-{
-    using bildn_bench::Card;
-    std::string h = Card("SIMPLE  =                    T") + Card("BITPIX  =                   16") +
-                    Card("NAXIS   =                    2") + Card("NAXIS1  =                 4096") +
-                    Card("NAXIS2  =                50000") + Card("BZERO   =                32768") +
-                    Card("BSCALE  =                    1") + Card("DATE-OBS= '2024-03-01T22:00:00'") +
-                    Card("EXPTIME =                 25.0") + Card("FOCALLEN=               1000.0") + Card("END");
-    h.resize(2880, ' ');
-    kp::TFile f;
-    if (!f.Open(path, kp::TFile::Mode::Create) || !f.WriteExact(h.data(), h.size()) ||
-        !bildn_bench::WriteRows(f, 2880, true)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-    const int64_t size = f.Size();
-    const std::string pad(static_cast<size_t>((2880 - size % 2880) % 2880), '\0');
-    f.WriteExactAt(size, pad.data(), pad.size());
-}
-
 // The lines of a picture kept by --reference.
 struct Reference {
     Probe probe;
@@ -345,7 +323,10 @@ int WaitForReference(const char* display, const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make-fits") == 0) {
-        MakeStrip(argv[2]);
+        // The cards the image window asks for when they are missing, so that it opens without a question.
+        using bildn_bench::Card;
+        bildn_bench::MakeFits(argv[2], Card("DATE-OBS= '2024-03-01T22:00:00'") + Card("EXPTIME =                 25.0") +
+                                           Card("FOCALLEN=               1000.0"));
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--reference") == 0)
