@@ -2,10 +2,12 @@
 // cache) through TBildN, as the image window scrolls through it:
 //  1) SBIG, against a pread of each band into a buffer of one band (target <= 1.2);
 //  2) FITS, against cfitsio's fits_read_pix of the same rows, band by band
-//     (target <= 1.0);
+//     (target <= 1.0), and against the floor of a pread of each band and its
+//     conversion to host values in a plain loop;
 //  4) the peak resident memory of a process that reads every band (target
 //     <= 64 MB), measured in a child process of its own.
 #include "bildn_fixture.h"
+#include "paired.h"
 
 #include "files/BildN.h"
 #include "platform/Process.h"
@@ -36,8 +38,7 @@ int64_t ReadAllBands(TBildN& image)
     return sum;
 }
 
-Medians g_sbigTimes, g_fitsTimes;
-constexpr int Rounds = 7;
+constexpr int Pairs = 15;
 
 // The peer of the SBIG figure: the same bands, one pread each into a buffer of one band.
 void PreadBands(std::vector<uint16_t>& band)
@@ -49,6 +50,24 @@ void PreadBands(std::vector<uint16_t>& band)
         const size_t bytes = size_t(std::min(BandRows, Height - first)) * Width * 2;
         if (!f.ReadExactAt(TFileInfo::SbigHeaderSize + int64_t(first) * Width * 2, band.data(), bytes))
             std::exit(1);
+        benchmark::DoNotOptimize(band.data());
+    }
+}
+
+// The floor of the FITS figure: the same bands, one pread each, turned from
+// big-endian values less BZERO into host values.
+void PreadSwapBands(std::vector<uint16_t>& band)
+{
+    kp::TFile f;
+    if (!f.Open(g_fits, kp::TFile::Mode::Read))
+        std::exit(1);
+    for (int first = 0; first < Height; first += BandRows) {
+        const size_t n = size_t(std::min(BandRows, Height - first)) * Width;
+        if (!f.ReadExactAt(2880 + int64_t(first) * Width * 2, band.data(), n * 2))
+            std::exit(1);
+        uint16_t* __restrict v = band.data();
+        for (size_t k = 0; k < n; ++k)
+            v[k] = static_cast<uint16_t>(__builtin_bswap16(v[k]) ^ 0x8000);
         benchmark::DoNotOptimize(band.data());
     }
 }
@@ -71,37 +90,6 @@ void CfitsioAll(std::vector<uint16_t>& band)
     }
     benchmark::DoNotOptimize(band.data());
 }
-
-// SBIG: every band through TBildN, against a pread of each band into a buffer
-// of one band (touched before timing), the access pattern of the image window.
-void BM_SbigBands(benchmark::State& state)
-{
-    TBildN image;
-    image.FileInfo.ReadFileInfo(g_sbig);
-    std::vector<uint16_t> band(size_t(BandRows) * Width, 1);
-    for (auto _ : state)
-        g_sbigTimes = Alternate(
-            Rounds, [&] { benchmark::DoNotOptimize(ReadAllBands(image)); }, [&] { PreadBands(band); }, [] {});
-    state.counters["TBildN_s"] = g_sbigTimes.ours;
-    state.counters["pread_s"] = g_sbigTimes.peer;
-}
-
-// FITS: every band through TBildN, against cfitsio reading the same rows band
-// by band as unsigned 16-bit values.
-void BM_FitsBands(benchmark::State& state)
-{
-    TBildN image;
-    image.FileInfo.ReadFileInfo(g_fits);
-    std::vector<uint16_t> band(size_t(BandRows) * Width);
-    for (auto _ : state)
-        g_fitsTimes = Alternate(
-            Rounds, [&] { benchmark::DoNotOptimize(ReadAllBands(image)); }, [&] { CfitsioAll(band); }, [] {});
-    state.counters["TBildN_s"] = g_fitsTimes.ours;
-    state.counters["cfitsio_s"] = g_fitsTimes.peer;
-}
-
-BENCHMARK(BM_SbigBands)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_FitsBands)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The child of the memory figure: a TBildN as the image window holds one,
 // reading every band of the file; prints its own peak resident set (VmHWM,
@@ -132,16 +120,31 @@ int main(int argc, char** argv)
     Warm(g_sbig);
     Warm(g_fits);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+    paired::PrintLoad("before");
     bool met = true;
-    if (g_sbigTimes.peer > 0)
-        met &= PrintRatio("1) SBIG bands through TBildN / pread band by band", g_sbigTimes.ours, g_sbigTimes.peer, 1.2);
-    if (g_fitsTimes.peer > 0)
-        met &=
-            PrintRatio("2) FITS bands through TBildN / cfitsio fits_read_pix", g_fitsTimes.ours, g_fitsTimes.peer, 1.0);
+    std::vector<uint16_t> band(size_t(BandRows) * Width, 1);
+    {
+        // SBIG: every band through TBildN, against a pread of each band into a
+        // buffer of one band (touched before), the access pattern of the window.
+        TBildN image;
+        image.FileInfo.ReadFileInfo(g_sbig);
+        const paired::TFigure f = paired::Pairs(
+            Pairs, [&] { benchmark::DoNotOptimize(ReadAllBands(image)); }, [&] { PreadBands(band); });
+        met &= paired::Verdict("1) SBIG bands through TBildN / pread band by band", f, 1.2);
+    }
+    {
+        // FITS: every band through TBildN, against cfitsio reading the same rows
+        // band by band as unsigned 16-bit values, and against the floor.
+        TBildN image;
+        image.FileInfo.ReadFileInfo(g_fits);
+        const paired::TFigure f = paired::Pairs(
+            Pairs, [&] { benchmark::DoNotOptimize(ReadAllBands(image)); }, [&] { CfitsioAll(band); });
+        met &= paired::Verdict("2) FITS bands through TBildN / cfitsio fits_read_pix", f, 1.0);
+        const paired::TFigure floor = paired::Pairs(
+            Pairs, [&] { benchmark::DoNotOptimize(ReadAllBands(image)); }, [&] { PreadSwapBands(band); });
+        std::printf("2b) FITS bands through TBildN / pread and swap band by band: %s\n",
+                    paired::Text(floor).c_str());
+    }
 
     const std::string out = tmp.File("rss.txt");
     const kp::ProcessResult child = kp::RunAndWait(std::filesystem::read_symlink("/proc/self/exe").string(),
@@ -162,5 +165,6 @@ int main(int argc, char** argv)
     std::printf("4) peak resident memory reading every band of the 400 MB file: %.1f MB, ratio %.3f to 64 MB "
                 "(target at most 1.00): %s\n",
                 mb, mb / 64.0, rssMet ? "met" : "NOT met");
+    paired::PrintLoad("after");
     return met && rssMet ? 0 : 1;
 }

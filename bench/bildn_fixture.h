@@ -100,12 +100,13 @@ inline std::string Card(std::string text)
     return text;
 }
 
-inline void MakeFits(const std::string& path)
+// cards: more header cards, 80 characters each, before END.
+inline void MakeFits(const std::string& path, const std::string& cards = {})
 {
     std::string h = Card("SIMPLE  =                    T") + Card("BITPIX  =                   16") +
                     Card("NAXIS   =                    2") + Card("NAXIS1  =                 4096") +
                     Card("NAXIS2  =                50000") + Card("BZERO   =                32768") +
-                    Card("BSCALE  =                    1") + Card("END");
+                    Card("BSCALE  =                    1") + cards + Card("END");
     h.resize(2880, ' ');
     kp::TFile f;
     if (!f.Open(path, kp::TFile::Mode::Create) || !f.WriteExact(h.data(), h.size()) || !WriteRows(f, 2880, true)) {

@@ -5,7 +5,7 @@
 // TMesureStars alone, in the same run on the same pixels.
 // Prints the median of the ratios of paired runs, command / measuring
 // (target: at most 1.5).
-#include "ratio_reporter.h"
+#include "paired.h"
 
 #include "astrometry/CatalogueReference.h"
 #include "astrometry/Foto.h"
@@ -150,73 +150,20 @@ int RunAlone(const Field& f)
     return found;
 }
 
-void BM_AddAllGSCStars(benchmark::State& state)
-{
-    Field& f = TheField();
-    int added = 0;
-    for (auto _ : state) {
-        added = RunCommand(f);
-        if (added < 0)
-            state.SkipWithError("no solution");
-    }
-    state.counters["stars"] = added;
-}
-
-void BM_TMesureStarsAlone(benchmark::State& state)
-{
-    Field& f = TheField();
-    int found = 0;
-    for (auto _ : state) {
-        found = RunAlone(f);
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["stars"] = found;
-}
-
-// Load from other jobs comes in bursts and moves a side's time by a third:
-// the ratio is taken pair by pair, each pair timing both sides back to back
-// (in alternating order), and the median of the pairs is the figure.
-std::vector<double> PairedRatios(int pairs)
-{
-    Field& f = TheField();
-    auto time = [&](auto&& side) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(side(f));
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    std::vector<double> ratios;
-    for (int k = 0; k < pairs; ++k) {
-        double ours = 0, peer = 0;
-        if (k % 2 == 0) {
-            ours = time(RunCommand);
-            peer = time(RunAlone);
-        } else {
-            peer = time(RunAlone);
-            ours = time(RunCommand);
-        }
-        ratios.push_back(ours / peer);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios;
-}
-
-BENCHMARK(BM_AddAllGSCStars)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_TMesureStarsAlone)->Unit(benchmark::kMillisecond)->MinTime(1);
-
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    TheField();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::vector<double> ratios = PairedRatios(61);
-    const double ratio = ratios[ratios.size() / 2];
-    std::cout << "catalogue_stars: command / measuring = " << ratio << " (median of " << ratios.size() << " pairs, min "
-              << ratios.front() << ", max " << ratios.back()
-              << ") (target <= 1.5): " << (ratio <= 1.5 ? "met" : "NOT met") << "\n";
+    Field& f = TheField();
+    paired::PrintLoad("before");
+    int added = 0, found = 0;
+    // Load from other jobs comes in bursts and moves a side's time by a third:
+    // the figure is the median of pairs, each timing both sides back to back.
+    const paired::TFigure figure = paired::Pairs(
+        61, [&] { added = RunCommand(f); }, [&] { benchmark::DoNotOptimize(found = RunAlone(f)); });
+    std::printf("catalogue_stars: stars added by the command %d, found by measuring alone %d\n", added, found);
+    const bool met = added > 0 && paired::Verdict("catalogue_stars: command / measuring", figure, 1.5);
     std::filesystem::remove_all(kp::ProgramFolder());
-    benchmark::Shutdown();
-    return 0;
+    paired::PrintLoad("after");
+    return met ? 0 : 1;
 }

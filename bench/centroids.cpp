@@ -9,6 +9,8 @@
 #include "measure/MesureStars.h"
 #include "platform/Process.h"
 
+#include "paired.h"
+
 #include <benchmark/benchmark.h>
 #include <fitsio.h>
 
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -342,27 +345,23 @@ std::vector<StarSet>& Sets()
     return sets;
 }
 
-void BM_Mesure(benchmark::State& state, int method, size_t setIndex)
+// One side of a timed pair: every star of the set, so that both sides find
+// the stars' pixels in the same caches.
+constexpr int TimedStars = kStars;
+
+void MeasureBlock(TMesureStars& m, const StarSet& set, int k0)
 {
-    const StarSet& set = Sets()[setIndex];
-    TMesureStars m;
-    Prepare(m, method);
-    int k = 0;
     long double X, Y, I;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Measure(m, set, k, X, Y, I));
-        k = (k + 1) % kStars;
-    }
+    for (int k = k0; k < k0 + TimedStars; ++k)
+        benchmark::DoNotOptimize(Measure(m, set, k % kStars, X, Y, I));
 }
 
-// The floor: reading and summing the same box of pixels.
-void BM_BoxSum(benchmark::State& state, size_t setIndex)
+// The floor: reading and summing the same box of pixels of the same stars.
+void BoxSumBlock(const StarSet& set, int k0)
 {
-    const StarSet& set = Sets()[setIndex];
-    int k = 0;
-    for (auto _ : state) {
-        const uint16_t* px = set.pixels.data() + static_cast<size_t>(k) * kStamp * kStamp;
-        const Star& s = set.stars[static_cast<size_t>(k)];
+    for (int k = k0; k < k0 + TimedStars; ++k) {
+        const uint16_t* px = set.pixels.data() + static_cast<size_t>(k % kStars) * kStamp * kStamp;
+        const Star& s = set.stars[static_cast<size_t>(k % kStars)];
         const int left = static_cast<int>(std::lround(s.x)) - kBox / 2,
                   top = static_cast<int>(std::lround(s.y)) - kBox / 2;
         long sum = 0;
@@ -370,59 +369,52 @@ void BM_BoxSum(benchmark::State& state, size_t setIndex)
             for (int j = 0; j < kBox; ++j)
                 sum += px[(top + j) * kStamp + left + i];
         benchmark::DoNotOptimize(sum);
-        k = (k + 1) % kStars;
     }
 }
 
-// Keeps the real time of every run for the closing table.
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> microseconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            microseconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string Name(const char* base, int method, size_t set)
+// The method's time per star and its ratio to the floor, paired in turns over
+// the same blocks of stars.
+paired::TFigure TimeMethod(int method, const StarSet& set)
 {
-    return std::string(base) + "/method:" + std::to_string(method) + "/snr:" + std::to_string(set);
+    TMesureStars m;
+    Prepare(m, method);
+    int k0 = 0, f0 = 0;
+    return paired::Pairs(
+        11,
+        [&] {
+            MeasureBlock(m, set, k0);
+            k0 = (k0 + TimedStars) % kStars;
+        },
+        [&] {
+            BoxSumBlock(set, f0);
+            f0 = (f0 + TimedStars) % kStars;
+        });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    for (int method = 0; method < 12; ++method)
-        for (size_t s = 0; s < std::size(kSnrs); ++s)
-            benchmark::RegisterBenchmark(Name("BM_Mesure", method, s).c_str(), BM_Mesure, method, s)
-                ->Unit(benchmark::kMicrosecond);
-    for (size_t s = 0; s < std::size(kSnrs); ++s)
-        benchmark::RegisterBenchmark(Name("BM_BoxSum", 0, s).c_str(), BM_BoxSum, s)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    Sets();
-    TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
+    // --method=N times that method alone; the accuracy table is always printed in full.
+    int only = -1;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--method=", 9) == 0)
+            only = std::atoi(argv[i] + 9);
+    paired::PrintLoad("before");
     std::printf("\nStars: FWHM %.1f px, sky %.0f e-/px, read noise %.0f e-, box %d, %d stars per SNR\n", kFwhm, kSky,
                 kReadNoise, kBox, kStars);
     for (size_t s = 0; s < std::size(kSnrs); ++s) {
         const StarSet& set = Sets()[s];
-        const double floorUs =
-            reporter.microseconds.count(Name("BM_BoxSum", 0, s)) ? reporter.microseconds[Name("BM_BoxSum", 0, s)] : 0;
         std::printf("\nSNR %d (flux %.0f e-)\n", set.snr, set.flux);
-        std::printf("%-16s %9s %9s %7s %6s %10s %9s\n", "method", "rms px", "CRB px", "ratio", "failed", "us/star",
-                    "x floor");
+        std::printf("%-16s %9s %9s %7s %6s %10s %9s %17s\n", "method", "rms px", "CRB px", "ratio", "failed", "us/star",
+                    "x floor", "pairs min..max");
         for (int method = 0; method < 12; ++method) {
             const Accuracy a = Evaluate(set, method);
-            const std::string key = Name("BM_Mesure", method, s);
-            const bool timed = reporter.microseconds.count(key) != 0;
-            const double us = timed ? reporter.microseconds[key] : 0;
             std::printf("%-16s %9.4f %9.4f %7.3f %6d", kNames[method], a.rms, a.bound, a.rms / a.bound, a.failed);
-            if (timed)
-                std::printf(" %10.2f %9.1f", us, floorUs > 0 ? us / floorUs : 0.0);
+            if (only < 0 || only == method) {
+                const paired::TFigure t = TimeMethod(method, set);
+                std::printf(" %10.2f %9.1f %8.1f..%.1f", t.ours * 1e6 / TimedStars, t.ratio, t.low, t.high);
+            }
             std::printf("\n");
         }
     }
@@ -442,5 +434,6 @@ int main(int argc, char** argv)
             row(kNames[method], EvaluateStarted(set, method));
         row("source-extractor", SourceExtractor(set));
     }
+    paired::PrintLoad("after");
     return 0;
 }

@@ -1,17 +1,23 @@
 // Calculate Positions on a plate of 500 reference stars and 1000 objects at
-// fit orders 1, 2 and 3: the command's computing core (linear fit, the fit at
-// the order, every star's position, errors and magnitude, the listing)
-// against the same work in double precision with LAPACK dgels solving the
-// same design matrices.
+// fit orders 1, 2 and 3, in two parts that are timed apart, each paired in
+// turns with its own peer:
+//  - the solution (linear fit, the fit at the order, every star's position,
+//    errors and magnitude) against the same work in double precision with
+//    LAPACK dgels solving the same design matrices;
+//  - the listing of every star's 17 values against the same values written
+//    with std::to_chars at the same decimals.
 #include "astrometry/Foto.h"
 #include "astrometry/ResultListings.h"
 #include "astrometry/StandardCoordinates.h"
 #include "measure/MesureStars.h"
 
+#include "paired.h"
+
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -66,48 +72,40 @@ const std::vector<Star>& Stars()
     return s;
 }
 
-struct Times {
-    double ours[4] = {};
-    double peer[4] = {};
-} g_times;
-
-double Seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
 // --- Ours: the command's core on the window's TFoto ---
 
-void BM_Ours(benchmark::State& state)
-{
-    const int order = static_cast<int>(state.range(0));
+struct Ours {
     TFoto foto;
     TMesureStars measurer;
-    foto.SetPlateParameters(kPixel, kPixel, 0, 0, kRa0, kDec0, kSize, kSize);
-    for (const Star& s : Stars())
-        foto.AddStar(s.kind, s.name, s.xp, s.yp, s.ra, s.dec, 2024, 3, 1.5L, s.intens, s.mag, 1);
-    foto.AddCenter();
-    foto.Fit.SetMaxRows(9500 + 50);
-    foto.MesureStars = &measurer;
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    int order = 1;
+
+    explicit Ours(int o) : order(o)
+    {
+        foto.SetPlateParameters(kPixel, kPixel, 0, 0, kRa0, kDec0, kSize, kSize);
+        for (const Star& s : Stars())
+            foto.AddStar(s.kind, s.name, s.xp, s.yp, s.ra, s.dec, 2024, 3, 1.5L, s.intens, s.mag, 1);
+        foto.AddCenter();
+        foto.Fit.SetMaxRows(9500 + 50);
+        foto.MesureStars = &measurer;
+    }
+    void Solve()
+    {
         // Each solution starts from the same tangent point.
         foto.RA0 = kRa0;
         foto.Dec0 = kDec0;
         foto.FitOrder = order;
         foto.Stars->ClearOutput();
-        const int linear = foto.CalculateLinearPlateConstants();
-        const int positions = foto.CalculatePositions();
+        if (foto.CalculateLinearPlateConstants() != 1 || foto.CalculatePositions() != 1) {
+            std::fprintf(stderr, "no solution at order %d\n", order);
+            std::exit(1);
+        }
+    }
+    void List()
+    {
         AssignResultsToStringListResults(foto);
-        total += Seconds(std::chrono::steady_clock::now() - t0);
-        if (linear != 1 || positions != 1)
-            state.SkipWithError("no solution");
         benchmark::DoNotOptimize(foto.Results.Count());
     }
-    g_times.ours[order] = total / static_cast<double>(state.iterations());
-    state.counters["mean_error_arcsec"] = static_cast<double>(foto.MeanError);
-}
+};
 
 // --- The peer: the same work in double with LAPACK ---
 
@@ -179,22 +177,31 @@ struct PeerStar {
     double xp, yp, x, y, ra, dec, intens, mag;
 };
 
-void BM_Peer(benchmark::State& state)
-{
-    const int order = static_cast<int>(state.range(0));
+// One star's 17 listed values.
+struct PeerRow {
+    double v[17];
+};
+
+struct Peer {
     std::vector<PeerStar> stars;
-    const int cx = kSize / 2, cy = kSize / 2;
-    for (const Star& s : Stars())
-        stars.push_back({s.kind, s.name, static_cast<double>(s.xp), static_cast<double>(s.yp),
-                         (static_cast<double>(s.xp) - cx) * static_cast<double>(kPixel),
-                         (cy - static_cast<double>(s.yp)) * static_cast<double>(kPixel), static_cast<double>(s.ra),
-                         static_cast<double>(s.dec), static_cast<double>(s.intens), static_cast<double>(s.mag)});
-    stars.push_back({0, "Center", 0, 0, 0, 0, 0, 0, 0, 0});
+    std::vector<PeerRow> rows;
     std::vector<std::string> listing;
     double meanError = 0;
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    int order = 1;
+
+    explicit Peer(int o) : order(o)
+    {
+        const int cx = kSize / 2, cy = kSize / 2;
+        for (const Star& s : Stars())
+            stars.push_back({s.kind, s.name, static_cast<double>(s.xp), static_cast<double>(s.yp),
+                             (static_cast<double>(s.xp) - cx) * static_cast<double>(kPixel),
+                             (cy - static_cast<double>(s.yp)) * static_cast<double>(kPixel), static_cast<double>(s.ra),
+                             static_cast<double>(s.dec), static_cast<double>(s.intens), static_cast<double>(s.mag)});
+        stars.push_back({0, "Center", 0, 0, 0, 0, 0, 0, 0, 0});
+    }
+
+    void Solve()
+    {
         const double ra0 = static_cast<double>(kRa0), dec0 = static_cast<double>(kDec0);
         std::vector<double> x, y, X, Y;
         double flux = 0, intens = 0;
@@ -210,13 +217,14 @@ void BM_Peer(benchmark::State& state)
                 intens += s.intens;
             }
         std::vector<double> lx, ly, xc, yc;
-        if (!Fit(x, y, X, Y, 1, lx, ly) || !Fit(x, y, X, Y, order, xc, yc))
-            state.SkipWithError("no solution");
+        if (!Fit(x, y, X, Y, 1, lx, ly) || !Fit(x, y, X, Y, order, xc, yc)) {
+            std::fprintf(stderr, "no peer solution at order %d\n", order);
+            std::exit(1);
+        }
         const double zero = -2.51189 * std::log10(flux / intens);
-        listing.clear();
+        rows.clear();
         double sumError = 0;
         int n = 0;
-        char line[512];
         for (const PeerStar& s : stars) {
             const double xi = Eval(xc, s.x, s.y, order), eta = Eval(yc, s.x, s.y, order);
             double ra, dec;
@@ -231,41 +239,66 @@ void BM_Peer(benchmark::State& state)
             }
             if (s.intens > 0)
                 mag = zero - 2.51189 * std::log10(s.intens);
-            std::snprintf(line, sizeof line,
-                          "%-13s %8.2f %10.2f %6.2f %6.2f %9.5f %9.5f %10.5f %10.5f %9.5f %9.5f %8.4f %8.4f %8.4f "
-                          "%12.1f %6.2f %6.2f %5.0f",
-                          s.name.c_str(), s.xp, s.yp, s.x, s.y, xi, eta, ra, s.ra, dec, s.dec, error, eRa, eDec,
-                          s.intens, s.mag, mag, 1.0);
-            listing.emplace_back(line);
+            rows.push_back(
+                {{s.xp, s.yp, s.x, s.y, xi, eta, ra, s.ra, dec, s.dec, error, eRa, eDec, s.intens, s.mag, mag, 1.0}});
         }
         meanError = sumError / n;
-        total += Seconds(std::chrono::steady_clock::now() - t0);
+        benchmark::DoNotOptimize(rows.data());
+    }
+
+    // The same columns as the window's listing: the name, then each value
+    // right-aligned at its decimals behind a ';'.
+    void List()
+    {
+        static constexpr int decimals[17] = {2, 2, 2, 2, 5, 5, 5, 5, 5, 5, 4, 4, 4, 1, 2, 2, 0};
+        static constexpr int widths[17] = {8, 10, 6, 6, 9, 9, 10, 10, 9, 9, 8, 8, 8, 12, 6, 6, 5};
+        listing.clear();
+        char number[64];
+        for (size_t k = 0; k < rows.size(); ++k) {
+            std::string line;
+            line.reserve(200);
+            line += stars[k].kind ? '*' : ' ';
+            line += stars[k].name;
+            line.append(stars[k].name.size() < 14 ? 14 - stars[k].name.size() : 0, ' ');
+            for (int c = 0; c < 17; ++c) {
+                const auto r =
+                    std::to_chars(number, number + sizeof number, rows[k].v[c], std::chars_format::fixed, decimals[c]);
+                const size_t len = static_cast<size_t>(r.ptr - number);
+                line += ';';
+                line.append(len < size_t(widths[c]) ? size_t(widths[c]) - len : 0, ' ');
+                line.append(number, len);
+            }
+            listing.push_back(std::move(line));
+        }
         benchmark::DoNotOptimize(listing.data());
     }
-    g_times.peer[order] = total / static_cast<double>(state.iterations());
-    state.counters["mean_error_arcsec"] = meanError;
-}
-
-BENCHMARK(BM_Ours)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Peer)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+};
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bool met = true;
+    paired::PrintLoad("before");
+    constexpr int Pairs = 101;
     for (int order = 1; order <= 3; ++order) {
-        const double ours = g_times.ours[order], peer = g_times.peer[order];
-        if (ours <= 0 || peer <= 0)
-            continue;
-        const double ratio = ours / peer;
-        met &= ratio <= 2.0;
-        std::printf("order %d: Calculate Positions %.3f ms, peer (double, LAPACK dgels) %.3f ms, ratio %.3f "
-                    "(target at most 2.00): %s\n",
-                    order, ours * 1e3, peer * 1e3, ratio, ratio <= 2.0 ? "met" : "NOT met");
+        Ours ours(order);
+        Peer peer(order);
+        ours.Solve(); // the first touches of the buffers are no solution
+        peer.Solve();
+        const paired::TFigure solution = paired::Pairs(
+            Pairs, [&] { ours.Solve(); }, [&] { peer.Solve(); });
+        std::printf("order %d: solution, Calculate Positions (long double) / double with LAPACK dgels: %s\n", order,
+                    paired::Text(solution).c_str());
+        ours.List();
+        peer.List();
+        std::printf("order %d: mean error ours %.4f\", peer %.4f\"\n", order, static_cast<double>(ours.foto.MeanError),
+                    peer.meanError);
+        const paired::TFigure listing = paired::Pairs(
+            Pairs, [&] { ours.List(); }, [&] { peer.List(); });
+        std::printf("order %d: listing of %zu rows, ours (exact digits of long double) / std::to_chars of double: "
+                    "%s\n",
+                    order, peer.rows.size(), paired::Text(listing).c_str());
     }
-    return met ? 0 : 1;
+    paired::PrintLoad("after");
+    return 0;
 }

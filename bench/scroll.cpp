@@ -1,17 +1,19 @@
 // One scroll step of the image window on a 4000 x 50,000 drift scan (400 MB,
-// in the page cache): the band of 900 lines read through TBildN, mapped
-// through the grey lookup table into the window's 8-bit picture, and the
-// window's display area (1920 x 900, on the offscreen platform) painted into
-// its backing store, with the same code the window's FormPaint and its display
+// in the page cache): the band of 900 lines read through TBildN, the columns
+// on screen (1920 of the 4000, the window scrolled sideways) mapped through the
+// grey lookup table into the window's 8-bit picture, and the window's display
+// area (1920 x 900 on screen, on the offscreen platform) painted into its
+// backing store, with the same code the window's FormPaint and its display
 // area use:
-//  1) on one thread and on the mapping's pool, each against memcpy of the
-//     band's 7.2 MB from memory that is not in the CPU caches (target <= 4 on
-//     the pool);
+//  1) on one thread and on the mapping's pool, each paired in turns with memcpy
+//     of the band's 7.2 MB from memory that is not in the CPU caches; the
+//     median of the pairs' ratios (target <= 3 on the pool);
 //  2) the peak resident memory of a process that holds the window's buffers
 //     for a 2 GB strip and scrolls it from end to end (target <= 150 MB),
 //     measured in a child process of its own. The Qt program adds its own
 //     constant on top: see bench/README.md.
 #include "bildn_fixture.h"
+#include "paired.h"
 
 #include "files/BildN.h"
 #include "frame/DisplayLogic.h"
@@ -19,6 +21,8 @@
 #include "platform/Process.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <charconv>
 #include <cstring>
@@ -83,15 +87,19 @@ void MakeScan(const std::string& path, int height, bool rows)
 
 // The window's state for one image: its TBildN (a copy of the loader, as the
 // frame makes it), the band reserve, the lookup table, the 8-bit picture and
-// the display area that paints it.
+// the display area that paints it, in a scroll area one screen wide and
+// scrolled sideways, as the window holds it.
 struct Window {
     TBildN loader;
     TBildN bild;
     TGreyLut lut;
+    TColumnMap mapped;
     TPalette palette = DefaultPalette();
     QImage picture;
     static constexpr int ScreenWidth = 1920;
-    TImageView view{&picture, &palette};
+    static constexpr int SideScroll = 1000; // columns left of the screen
+    QScrollArea scroll;
+    TImageView* view = nullptr; // the scroll area's
     int height = 0;
 
     explicit Window(const std::string& path)
@@ -104,72 +112,57 @@ struct Window {
         bild = loader;
         bild.Speicherz(int64_t(W) * (BandRows + 1) + BandRows + 50000);
         picture = QImage(W, BandRows, QImage::Format_Indexed8);
-        view.Rows = BandRows;
-        view.Cols = W;
-        view.resize(ScreenWidth, BandRows);
-        view.show();
+        view = new TImageView(&picture, &palette);
+        view->Rows = BandRows;
+        view->Cols = W;
+        view->setFixedSize(W, BandRows);
+        view->MapColumns = [this](int from, int to) { Map(from, to); };
+        scroll.setFrameShape(QFrame::NoFrame);
+        scroll.setWidget(view);
+        scroll.resize(ScreenWidth, BandRows + scroll.horizontalScrollBar()->sizeHint().height());
+        scroll.show();
+        QApplication::processEvents();
+        scroll.horizontalScrollBar()->setValue(SideScroll);
         QApplication::processEvents();
     }
 
+    void Map(int from, int to)
+    {
+        mapped.MapBand(
+            from, to, bild.Pixels.data(), W, BandRows, lut, [this] { return picture.bits(); }, picture.bytesPerLine());
+    }
+
+    // As GotoLine: the band read, the columns on screen mapped, and the
+    // display area painted into the backing store and flushed.
     void Step(int first)
     {
+        TRowPool::Shared().Rouse();
         const int status = bild.ReadPixels(int64_t(W) * first, int64_t(W) * BandRows);
         if (status != TBildN::ReadOk) {
             std::fprintf(stderr, "%s\n", bild.ReadFailureText(status).c_str());
             std::exit(1);
         }
         lut.Update(900, 600, true);
-        RenderBand(bild.Pixels.data(), W, W, BandRows, lut, picture.bits(), picture.bytesPerLine());
-        // As Image1->update() ends in: the display area painted into the backing store and flushed.
-        view.repaint();
+        mapped.Reset(W);
+        const int left = scroll.horizontalScrollBar()->value();
+        Map(left, left + scroll.viewport()->width());
+        view->repaint();
     }
 };
 
-// Argument: the threads the mapping's pool may use (1: the caller's alone).
-void BM_ScrollStep(benchmark::State& state)
-{
-    Window w(g_scan);
-    TRowPool::Shared().Limit(int(state.range(0)));
-    int first = 0;
-    for (auto _ : state) {
-        w.Step(first);
-        first = (first + BandRows) % (H - BandRows);
-    }
-    TRowPool::Shared().Limit(TRowPool::MaxThreads);
-    state.SetBytesProcessed(state.iterations() * int64_t(W) * BandRows * 2);
-}
-
-// The band read alone, for the breakdown.
-void BM_ReadBand(benchmark::State& state)
-{
-    Window w(g_scan);
-    int first = 0;
-    for (auto _ : state) {
-        if (w.bild.ReadPixels(int64_t(W) * first, int64_t(W) * BandRows) != TBildN::ReadOk)
-            std::exit(1);
-        benchmark::DoNotOptimize(w.bild.Pixels.data());
-        first = (first + BandRows) % (H - BandRows);
-    }
-}
-
-void BM_MemcpyBand(benchmark::State& state)
-{
-    // A source far larger than the caches, walked band by band as the scroll walks the file.
+// A source far larger than the caches, walked band by band as the scroll walks the file.
+struct Copy {
     const size_t band = size_t(W) * BandRows * 2;
-    std::vector<uint8_t> source(band * 40, 1);
-    std::vector<uint8_t> target(band, 0);
+    std::vector<uint8_t> source = std::vector<uint8_t>(band * 40, 1);
+    std::vector<uint8_t> target = std::vector<uint8_t>(band, 0);
     size_t at = 0;
-    for (auto _ : state) {
+    void Step()
+    {
         std::memcpy(target.data(), source.data() + at, band);
         benchmark::DoNotOptimize(target.data());
         at = (at + band) % (source.size() - band + 1);
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(band));
-}
-
-BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(TRowPool::MaxThreads)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadBand)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MemcpyBand)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+};
 
 // The child of the memory figure: the window's buffers on the 2 GB strip,
 // scrolled band by band from the first line to the last and back to the
@@ -209,31 +202,45 @@ int main(int argc, char** argv)
     const std::string strip = tmp.File("strip.st7");
     MakeScan(strip, int(StripHeight), false);
 
-    benchmark::Initialize(&argc, argv);
-    bildn_bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto& s = reporter.seconds;
+    paired::PrintLoad("before");
+    constexpr int Pairs = 201;
     bool met = true;
-    const double copy = s.count("BM_MemcpyBand") ? s["BM_MemcpyBand"] : 0;
-    for (const int parts : {1, TRowPool::MaxThreads}) {
-        const std::string name = "BM_ScrollStep/" + std::to_string(parts);
-        if (!s.count(name) || copy <= 0)
-            continue;
-        const double ratio = s[name] / copy;
-        const bool pool = parts > 1;
-        if (pool)
-            met &= ratio <= 4.0;
-        std::printf("1%s) one scroll step (band read, grey mapping, paint of 1920 x 900) %s / memcpy of the band's "
-                    "7.2 MB: %.2f ms against %.2f ms, ratio %.3f%s\n",
-                    pool ? "b" : "a", pool ? "on the pool" : "on one thread", s[name] * 1e3, copy * 1e3, ratio,
-                    pool ? (ratio <= 4.0 ? " (target at most 4.00): met" : " (target at most 4.00): NOT met") : "");
+    {
+        Window w(g_scan);
+        Copy copy;
+        int first = 0;
+        auto step = [&] {
+            w.Step(first);
+            first = (first + BandRows) % (H - BandRows);
+        };
+        for (int k = 0; k < 5; ++k) { // the first touches of the buffers are no scroll step
+            step();
+            copy.Step();
+        }
+        for (const int threads : {1, TRowPool::MaxThreads}) {
+            TRowPool::Shared().Limit(threads);
+            const paired::TFigure f = paired::Pairs(Pairs, step, [&] { copy.Step(); });
+            const bool pool = threads > 1;
+            const std::string what = std::string(pool ? "1b" : "1a") +
+                                     ") one scroll step (band read, grey mapping of the columns on screen, paint of "
+                                     "1920 x 900) " +
+                                     (pool ? "on the pool" : "on one thread") + " / memcpy of the band's 7.2 MB";
+            if (pool)
+                met &= paired::Verdict(what.c_str(), f, 3.0);
+            else
+                std::printf("%s: %s\n", what.c_str(), paired::Text(f).c_str());
+        }
+        TRowPool::Shared().Limit(TRowPool::MaxThreads);
+        const paired::TFigure read = paired::Pairs(
+            Pairs,
+            [&] {
+                if (w.bild.ReadPixels(int64_t(W) * first, int64_t(W) * BandRows) != TBildN::ReadOk)
+                    std::exit(1);
+                first = (first + BandRows) % (H - BandRows);
+            },
+            [&] { copy.Step(); });
+        std::printf("   of which the band read through TBildN alone / memcpy: %s\n", paired::Text(read).c_str());
     }
-    if (s.count("BM_ReadBand") && copy > 0)
-        std::printf("   of which the band read through TBildN alone: %.2f ms, %.2f x memcpy\n", s["BM_ReadBand"] * 1e3,
-                    s["BM_ReadBand"] / copy);
-
     const std::string out = tmp.File("rss.txt");
     const kp::ProcessResult child = kp::RunAndWait(std::filesystem::read_symlink("/proc/self/exe").string(),
                                                    {"--rss-child", strip}, "", out, tmp.File("rss-err.txt"));
@@ -248,5 +255,6 @@ int main(int argc, char** argv)
     std::printf("2) peak resident memory, the window's buffers on a 2 GB strip scrolled end to end: %.1f MB, ratio "
                 "%.3f to 150 MB (target at most 1.00): %s\n",
                 mb, mb / 150.0, rssMet ? "met" : "NOT met");
+    paired::PrintLoad("after");
     return met && rssMet ? 0 : 1;
 }

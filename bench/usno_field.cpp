@@ -4,7 +4,7 @@
 // process that lists the stars (tools/usno_stars), and as a function call
 // (TUData::ReadStars). Prints the ratios of the mean times, ours / scat
 // (target: at most 0.5 for the process).
-#include "ratio_reporter.h"
+#include "paired.h"
 
 #include "catalogues/UData.h"
 
@@ -108,57 +108,24 @@ int CountLines(const std::string& path, const std::string& prefix)
     return n;
 }
 
-void BM_Kestrava_TUData(benchmark::State& state)
-{
-    Folder();
-    int stars = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(stars = ReadOurs());
-    state.counters["stars"] = stars;
-}
-
-void BM_Kestrava_usno_stars(benchmark::State& state)
-{
-    Folder();
-    for (auto _ : state)
-        RunOurs("/dev/null");
-    const std::string listing = Folder() + "/ours.out";
-    RunOurs(listing);
-    state.counters["stars"] = CountLines(listing, "");
-}
-
-void BM_Wcstools_scat(benchmark::State& state)
-{
-    Folder();
-    for (auto _ : state)
-        RunScat("/dev/null");
-    const std::string listing = Folder() + "/scat.out";
-    RunScat(listing);
-    state.counters["stars"] = CountLines(listing, "0900.");
-}
-
-BENCHMARK(BM_Kestrava_TUData)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Kestrava_usno_stars)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Wcstools_scat)->Unit(benchmark::kMillisecond)->MinTime(2);
-
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    if (t.count("BM_Wcstools_scat") && t["BM_Wcstools_scat"] > 0) {
-        const double scat = t["BM_Wcstools_scat"];
-        if (t.count("BM_Kestrava_usno_stars")) {
-            const double ratio = t["BM_Kestrava_usno_stars"] / scat;
-            std::cout << "usno_field: process usno_stars / scat = " << ratio
-                      << " (target <= 0.5): " << (ratio <= 0.5 ? "met" : "NOT met") << "\n";
-        }
-        if (t.count("BM_Kestrava_TUData"))
-            std::cout << "usno_field: function TUData::ReadStars / scat = " << t["BM_Kestrava_TUData"] / scat << "\n";
-    }
-    benchmark::Shutdown();
-    return 0;
+    Folder();
+    paired::PrintLoad("before");
+    const std::string ours = Folder() + "/ours.out", scat = Folder() + "/scat.out";
+    RunOurs(ours);
+    RunScat(scat);
+    std::printf("usno_field: stars listed, usno_stars %d, scat %d, TUData::ReadStars %d\n", CountLines(ours, ""),
+                CountLines(scat, "0900."), ReadOurs());
+    constexpr int Pairs = 61;
+    const paired::TFigure process = paired::Pairs(
+        Pairs, [] { RunOurs("/dev/null"); }, [] { RunScat("/dev/null"); });
+    const bool met = paired::Verdict("usno_field: process usno_stars / scat", process, 0.5);
+    const paired::TFigure call = paired::Pairs(
+        Pairs, [] { benchmark::DoNotOptimize(ReadOurs()); }, [] { RunScat("/dev/null"); });
+    std::printf("usno_field: function TUData::ReadStars / scat: %s\n", paired::Text(call).c_str());
+    paired::PrintLoad("after");
+    return met ? 0 : 1;
 }

@@ -163,7 +163,7 @@ void TBlinkForm1::ShowCurrent(TFormBildausschnitt* w, bool shiftUp)
         ClearBitmap(BackgroundBitmap);
     }
     WorkBitmap = BackgroundBitmap.copy();
-    CurrentBitmap = w->DisplayBitmap;
+    CurrentBitmap = w->FinishDisplayBitmap();
     CurrentShiftX = w->ShiftX;
     DrawOnWork(CurrentBitmap, BlinkPixels(CurrentShiftX + BlinkShift), shiftUp ? -BlinkPixels(w->ShiftY) : 0);
     ShowOnForm(WorkBitmap);
@@ -179,7 +179,7 @@ void TBlinkForm1::BlinkImages1Click()
         return;
     }
     Blinking = 1;
-    CurrentBitmap = (*ImageList)[0]->DisplayBitmap;
+    CurrentBitmap = (*ImageList)[0]->FinishDisplayBitmap();
     ClearBitmap(WorkBitmap);
     ClearBitmap(BackgroundBitmap);
     WorkBitmap = BackgroundBitmap.copy();
@@ -206,7 +206,7 @@ void TBlinkForm1::Timer1Timer()
     }
     CurrentIndex = BlinkNextIndex(CurrentIndex, ImageCount);
     WorkBitmap = BackgroundBitmap.copy();
-    CurrentBitmap = w->DisplayBitmap;
+    CurrentBitmap = w->FinishDisplayBitmap();
     CurrentShiftX = w->ShiftX;
     DrawOnWork(CurrentBitmap, BlinkPixels(CurrentShiftX + BlinkShift), -BlinkPixels(w->ShiftY));
     ShowOnForm(WorkBitmap);
@@ -312,7 +312,7 @@ void TBlinkForm1::FalseColor1Click()
             return;
         }
     }
-    CurrentBitmap = (*ImageList)[0]->DisplayBitmap;
+    CurrentBitmap = (*ImageList)[0]->FinishDisplayBitmap();
     ClearBitmap(WorkBitmap);
     ClearBitmap(FalseColorBitmap);
     ClearBitmap(BackgroundBitmap);
@@ -322,7 +322,7 @@ void TBlinkForm1::FalseColor1Click()
     CurrentFileName.clear();
     for (int i = 0; i < m; ++i) {
         TFormBildausschnitt* w = (*ImageList)[static_cast<size_t>(i)];
-        CurrentBitmap = w->DisplayBitmap;
+        CurrentBitmap = w->FinishDisplayBitmap();
         CurrentShiftX = w->ShiftX;
         DrawOnWork(CurrentBitmap, BlinkPixels(CurrentShiftX + BlinkShift), -BlinkPixels(w->ShiftY));
         const int cols = std::min(WorkBitmap.width(), FalseColorBitmap.width());

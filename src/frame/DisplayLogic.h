@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -101,6 +102,9 @@ private:
 class TRowPool {
 public:
     static constexpr int MaxThreads = 4; // with the caller's
+    // A picture of fewer pixels a thread is done faster by the caller alone.
+    static constexpr int64_t MinPixelsPerThread = 1 << 18;
+    static bool Worth(int64_t pixels) { return pixels >= 2 * MinPixelsPerThread; }
 
     static TRowPool& Shared()
     {
@@ -130,10 +134,24 @@ public:
         parts_ = n;
         next_ = 0;
         remaining_ = n;
-        ++generation_;
+        generation_.fetch_add(1, std::memory_order_release);
         wake_.notify_all();
         TakeParts(lock);
         done_.wait(lock, [this] { return remaining_ == 0; });
+    }
+
+    // Runs are coming within the next few milliseconds (a scroll step has
+    // begun): the workers wake now and stay awake until then, so that the
+    // runs do not wait for the system to wake them.
+    void Rouse()
+    {
+        if (workers_ == 0 || Threads() <= 1)
+            return;
+        const int64_t until = Now() + RouseNanoseconds;
+        std::lock_guard<std::mutex> lock(m_);
+        awakeUntil_.store(until, std::memory_order_relaxed);
+        ++rouse_;
+        wake_.notify_all();
     }
 
 private:
@@ -164,21 +182,47 @@ private:
         }
     }
 
+    static constexpr int64_t RouseNanoseconds = 3000000;
+
+    static int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     void Work()
     {
         std::unique_lock<std::mutex> lock(m_);
-        uint64_t seen = generation_;
+        uint64_t seen = generation_.load(std::memory_order_relaxed);
+        uint64_t roused = rouse_;
         for (;;) {
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
-            TakeParts(lock);
+            wake_.wait(lock, [&] { return generation_.load(std::memory_order_relaxed) != seen || rouse_ != roused; });
+            roused = rouse_;
+            // Awake until the time is up: each run is taken as it comes.
+            // Yielding leaves the processor to others while there is none.
+            for (;;) {
+                if (generation_.load(std::memory_order_relaxed) != seen) {
+                    seen = generation_.load(std::memory_order_relaxed);
+                    TakeParts(lock);
+                }
+                if (Now() >= awakeUntil_.load(std::memory_order_relaxed))
+                    break;
+                lock.unlock();
+                while (generation_.load(std::memory_order_acquire) == seen &&
+                       Now() < awakeUntil_.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+                lock.lock();
+            }
         }
     }
 
     std::mutex run_; // one run at a time
     std::mutex m_;
     std::condition_variable wake_, done_;
-    uint64_t generation_ = 0;
+    std::atomic<uint64_t> generation_{0}; // changed under m_; read without it while awake
+    uint64_t rouse_ = 0;
+    std::atomic<int64_t> awakeUntil_{0};
     void (*call_)(void*, int) = nullptr;
     void* ctx_ = nullptr;
     int parts_ = 0, next_ = 0, remaining_ = 0;
@@ -193,10 +237,10 @@ private:
 // others take what it has not started.
 template <class F> void ForRowRanges(int rows, int64_t pixelsPerRow, F fn)
 {
-    constexpr int64_t MinPixelsPerThread = 1 << 18, MinPixelsPerRange = 1 << 16;
+    constexpr int64_t MinPixelsPerRange = 1 << 16;
     constexpr int MaxRanges = 16;
     const int64_t total = static_cast<int64_t>(rows) * pixelsPerRow;
-    if (total < 2 * MinPixelsPerThread || rows < 2 || TRowPool::Shared().Threads() <= 1) {
+    if (!TRowPool::Worth(total) || rows < 2 || TRowPool::Shared().Threads() <= 1) {
         fn(0, rows);
         return;
     }
@@ -251,10 +295,13 @@ inline void ScreenRows(const uint8_t* indices, int64_t indexStride, int x0, int 
         for (; c + 8 <= w; c += 8) {
             uint64_t a;
             std::memcpy(&a, src + c, 8);
-            const __m128i lo = _mm_set_epi32(int(pal[(a >> 24) & 0xFF]), int(pal[(a >> 16) & 0xFF]),
-                                             int(pal[(a >> 8) & 0xFF]), int(pal[a & 0xFF]));
-            const __m128i hi = _mm_set_epi32(int(pal[a >> 56]), int(pal[(a >> 48) & 0xFF]),
-                                             int(pal[(a >> 40) & 0xFF]), int(pal[(a >> 32) & 0xFF]));
+            // Two colours to a 64-bit register: fewer inserts than four 32-bit ones.
+            const __m128i lo = _mm_set_epi64x(
+                static_cast<long long>(pal[(a >> 16) & 0xFF] | uint64_t(pal[(a >> 24) & 0xFF]) << 32),
+                static_cast<long long>(pal[a & 0xFF] | uint64_t(pal[(a >> 8) & 0xFF]) << 32));
+            const __m128i hi = _mm_set_epi64x(
+                static_cast<long long>(pal[(a >> 48) & 0xFF] | uint64_t(pal[a >> 56]) << 32),
+                static_cast<long long>(pal[(a >> 32) & 0xFF] | uint64_t(pal[(a >> 40) & 0xFF]) << 32));
             _mm_stream_si128(reinterpret_cast<__m128i*>(dst + c), lo);
             _mm_stream_si128(reinterpret_cast<__m128i*>(dst + c + 4), hi);
         }
@@ -291,3 +338,60 @@ inline void IndicesToScreen(const uint8_t* indices, int64_t indexStride, int x0,
 {
     ForRowRanges(h, w, [&](int r0, int r1) { ScreenRows(indices, indexStride, x0, y0, w, r0, r1, palette, out, outStride); });
 }
+
+// Which columns of a band's picture are mapped. A scroll step maps the
+// columns on screen; the others are mapped, from the same band, when they are
+// first shown or read, so the picture is the same as one mapped at once.
+class TColumnMap {
+public:
+    static constexpr int Block = 64; // columns mapped together
+
+    // A new band of cols columns: none mapped.
+    void Reset(int cols)
+    {
+        cols_ = std::max(cols, 0);
+        mapped_.assign(static_cast<size_t>((cols_ + Block - 1) / Block), 0);
+    }
+    // Nothing left to map: the band the picture came from is gone.
+    void Clear() { Reset(0); }
+    int Cols() const { return cols_; }
+
+    // Calls map(c0, c1) for each run of unmapped columns that meets from..to,
+    // widened to whole blocks, and notes them mapped.
+    template <class F> void Ensure(int from, int to, F map)
+    {
+        from = std::max(from, 0);
+        to = std::min(to, cols_);
+        if (from >= to)
+            return;
+        const int end = (to - 1) / Block + 1;
+        for (int b = from / Block; b < end;) {
+            if (mapped_[static_cast<size_t>(b)]) {
+                ++b;
+                continue;
+            }
+            int k = b;
+            while (k < end && !mapped_[static_cast<size_t>(k)])
+                ++k;
+            map(b * Block, std::min(k * Block, cols_));
+            std::fill(mapped_.begin() + b, mapped_.begin() + k, uint8_t(1));
+            b = k;
+        }
+    }
+
+    // Maps the unmapped columns of from..to of the band (row stride W pixels,
+    // rows rows) through the lookup table into the picture that indices()
+    // returns (row stride indexStride bytes); indices() is called only when
+    // there is something to map.
+    template <class Indices>
+    void MapBand(int from, int to, const uint16_t* band, int64_t W, int rows, const TGreyLut& lut, Indices indices,
+                 int64_t indexStride)
+    {
+        Ensure(from, to,
+               [&](int c0, int c1) { RenderBand(band + c0, W, c1 - c0, rows, lut, indices() + c0, indexStride); });
+    }
+
+private:
+    int cols_ = 0;
+    std::vector<uint8_t> mapped_;
+};

@@ -211,6 +211,7 @@ void TFormBildausschnitt::BuildPanel()
     Image1 = new TImageView(&DisplayBitmap, &palette_);
     Image1->setObjectName("Image1");
     Image1->setToolTip("Update the display");
+    Image1->MapColumns = [this](int from, int to) { MapColumns(from, to); };
     ScrollBox1->setWidget(Image1);
     v->addWidget(ScrollBox1, 1);
     setWidget(body);
@@ -491,8 +492,19 @@ int64_t TFormBildausschnitt::BandCount() const
     return std::max<int64_t>(ImageWidth(), Geometry.Width) * Geometry.Height;
 }
 
-bool TFormBildausschnitt::ReadBand(int first)
+bool TFormBildausschnitt::ReadBand(int first, bool repaint)
 {
+    // The picture shows this band until the next one is mapped: map the rest
+    // of it while its pixels are here, unless the new band replaces it at once
+    // and the read cannot fail for want of memory (which keeps the picture).
+    if (!repaint || Bild->PixelCapacity < BandCount())
+        FinishDisplayBitmap();
+    else
+        mapped_.Clear();
+    // The mapping and the paint follow the read: the pool's workers wake meanwhile.
+    const int shown = std::min(Geometry.Width, ScrollBox1->viewport()->width());
+    if (repaint && TRowPool::Worth(static_cast<int64_t>(shown) * Geometry.Height))
+        TRowPool::Shared().Rouse();
     const int status = Bild->ReadPixels(static_cast<int64_t>(ImageWidth()) * first, BandCount());
     if (status == TBildN::ReadOk)
         return true;
@@ -514,7 +526,7 @@ void TFormBildausschnitt::BitBtn1Click()
     ScrollBox1->verticalScrollBar()->setValue(0);
     Bild->FirstLine = first;
     Label13->setText(QString::number(first));
-    if (ReadBand(first))
+    if (ReadBand(first, true))
         FormPaint();
 }
 
@@ -536,12 +548,36 @@ void TFormBildausschnitt::FormPaint()
         kp::ShowMessage(" Error in TFormBildausschnitt::FormPaint(TObject *Sender) , save all, exit program ");
         return;
     }
-    RenderBand(Bild->Pixels.data(), W, cols, rows, lut_, DisplayBitmap.bits(), DisplayBitmap.bytesPerLine());
+    mapped_.Reset(cols);
+    mappedRows_ = rows;
+    mappedBits_ = DisplayBitmap.constBits();
+    MapColumns(hpos, hpos + ScrollBox1->viewport()->width());
     // The display area paints the picture and, below its last row, the dark red line.
     Image1->Rows = rows;
     Image1->Cols = cols;
     ScrollBox1->horizontalScrollBar()->setValue(hpos);
     Image1->update();
+}
+
+void TFormBildausschnitt::MapColumns(int from, int to)
+{
+    // Another picture put in its place is not this band's.
+    if (DisplayBitmap.constBits() != mappedBits_) {
+        mapped_.Clear();
+        return;
+    }
+    auto bits = [this] {
+        uint8_t* b = DisplayBitmap.bits(); // may detach from a copy that another window holds
+        mappedBits_ = DisplayBitmap.constBits();
+        return b;
+    };
+    mapped_.MapBand(from, to, Bild->Pixels.data(), ImageWidth(), mappedRows_, lut_, bits, DisplayBitmap.bytesPerLine());
+}
+
+QImage& TFormBildausschnitt::FinishDisplayBitmap()
+{
+    MapColumns(0, mapped_.Cols());
+    return DisplayBitmap;
 }
 
 void TFormBildausschnitt::GotoLine(int line)
@@ -550,7 +586,7 @@ void TFormBildausschnitt::GotoLine(int line)
     Bild->FirstLine = first;
     Edit1->setText(QString::number(line / 100));
     Label13->setText(QString::number(first));
-    const bool read = ReadBand(first);
+    const bool read = ReadBand(first, true);
     SynchronImageList(line);
     if (read)
         FormPaint();
@@ -560,7 +596,7 @@ void TFormBildausschnitt::LoadBand(int line)
 {
     const int first = ClampFirstLine(line, ImageHeight(), Geometry.Height);
     Bild->FirstLine = first;
-    ReadBand(first);
+    ReadBand(first, false);
 }
 
 void TFormBildausschnitt::SynchronImageList(int line)
@@ -595,7 +631,7 @@ void TFormBildausschnitt::GotoLineSynchron(int line)
         frame_->SyncReached = 0;
     Bild->FirstLine = s.First;
     Label13->setText(QString::number(s.First));
-    const bool read = ReadBand(s.First);
+    const bool read = ReadBand(s.First, true);
     Label17->setVisible(frame_->SyncReached == 1);
     if (read)
         FormPaint();
@@ -610,7 +646,7 @@ void TFormBildausschnitt::UpDown1Click()
     }
     Bild->FirstLine = line;
     Label13->setText(QString::number(line));
-    if (ReadBand(line))
+    if (ReadBand(line, true))
         FormPaint();
 }
 

@@ -96,6 +96,8 @@ public:
 
     // --- Fields ---
     // 8-bit, the palette of bin/grau_mark.bmp: the rendered band, shown in Image1.
+    // Columns off screen are mapped when first shown: read it whole, or draw
+    // into it, through FinishDisplayBitmap().
     QImage DisplayBitmap;
     std::vector<TFormBildausschnitt*>* OpenWindows = nullptr; // the frame's; not owned
     std::vector<TFormBildausschnitt*>* ImageList = nullptr;   // the frame's; not owned
@@ -246,7 +248,9 @@ public:
     void Help5Click();
     // The selected part of the display picture; null when the selection is
     // too small; throws when it has no size (dragged leftwards or upwards).
-    QImage SelectedPart() const;
+    QImage SelectedPart();
+    // DisplayBitmap with every column mapped.
+    QImage& FinishDisplayBitmap();
 
     TBandGeometry Geometry;
 
@@ -290,8 +294,10 @@ private:
     bool FormCreate();
     void BuildPanel();
     void BuildMenus();
-    // Reads the band at first; false (after the message) when nothing usable was read.
-    bool ReadBand(int first);
+    // Reads the band at first; false (after the message) when nothing usable
+    // was read. repaint: the caller maps the new band when this returns true.
+    bool ReadBand(int first, bool repaint);
+    void MapColumns(int from, int to);
     int64_t BandCount() const;
     void ConnectCursor();
     // Before every rendering: the magnifier and the outline leave the display.
@@ -299,6 +305,9 @@ private:
 
     TOstraneForm* frame_;
     TGreyLut lut_;
+    TColumnMap mapped_; // of DisplayBitmap, from the band of the last FormPaint
+    int mappedRows_ = 0;
+    const uchar* mappedBits_ = nullptr; // DisplayBitmap's pixels when they were mapped
     TPalette palette_{};
     bool tornDown_ = false;
     bool created_ = false;

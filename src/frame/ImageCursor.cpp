@@ -185,8 +185,10 @@ void TFormBildausschnitt::BandRendered()
 
 void TFormBildausschnitt::Image1MouseMove(Qt::MouseButtons buttons, int x, int y)
 {
-    if (CheckBox1->isChecked())
+    if (CheckBox1->isChecked()) {
+        FinishDisplayBitmap();
         CurZoom->Show(x, y, Image1->width(), Image1->height());
+    }
     TRect erase, draw;
     if (Mark.MouseMove((buttons & Qt::LeftButton) != 0, x, y, erase, draw)) {
         CursorOverlay->Rubber = draw;
@@ -261,7 +263,7 @@ void TFormBildausschnitt::right2Click()
     Image1MouseMove(Qt::NoButton, CurZoom->X() + 1, CurZoom->Y());
 }
 
-QImage TFormBildausschnitt::SelectedPart() const
+QImage TFormBildausschnitt::SelectedPart()
 {
     if (Mark.IsTooSmall(10))
         return {};
@@ -270,7 +272,7 @@ QImage TFormBildausschnitt::SelectedPart() const
     const int h = r.Bottom - r.Top;
     if (w <= 0 || h <= 0)
         throw std::runtime_error("empty part");
-    QImage part = DisplayBitmap.copy(r.Left, r.Top, w, h);
+    QImage part = FinishDisplayBitmap().copy(r.Left, r.Top, w, h);
     if (part.isNull())
         throw std::runtime_error("no memory");
     return part;

@@ -54,6 +54,8 @@ void TImageView::paintEvent(QPaintEvent* event)
     QRect part = exposed & QRect(0, 0, cols, rows);
     if (picture_->format() != QImage::Format_Indexed8)
         part = QRect();
+    if (MapColumns && !part.isEmpty())
+        MapColumns(part.left(), part.right() + 1);
     // White only where the picture does not cover: a scroll step repaints the whole area.
     for (const QRect& r : QRegion(exposed) - QRegion(part))
         p.fillRect(r, Qt::white);

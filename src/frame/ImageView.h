@@ -9,12 +9,17 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
+
 class TImageView : public QWidget {
 public:
     TImageView(const QImage* picture, const TPalette* palette, QWidget* parent = nullptr);
 
     int Rows = 0; // rendered rows of the picture
     int Cols = 0; // its columns
+    // Called with the columns about to be painted, so that the picture's owner
+    // maps those it has not mapped yet; unset when the picture is whole.
+    std::function<void(int from, int to)> MapColumns;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

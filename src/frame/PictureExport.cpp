@@ -88,19 +88,19 @@ void BMPspeichern1Click(TFormBildausschnitt& w)
         return;
     if (RefuseOpenTarget(name, OpenImageFiles(out->Frame)))
         return;
-    const QImage& b = w.DisplayBitmap;
+    const QImage& b = w.FinishDisplayBitmap();
     if (!WriteBmp8(name, b.constBits(), b.width(), b.height(), static_cast<int>(b.bytesPerLine()), PaletteOf(b)))
         kp::ShowMessage(" Error, can not save to BMP file");
 }
 
 void CopyBitmap1Click(TFormBildausschnitt& w)
 {
-    QGuiApplication::clipboard()->setImage(w.DisplayBitmap);
+    QGuiApplication::clipboard()->setImage(w.FinishDisplayBitmap());
 }
 
 void Button1Click(TFormBildausschnitt& w, QPrinter& printer, QPainter& painter)
 {
-    const QImage& b = w.DisplayBitmap;
+    const QImage& b = w.FinishDisplayBitmap();
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const TRect r = PageRect(page.width(), page.height(), b.width(), b.height());
     painter.drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), b);

@@ -65,7 +65,8 @@ void TFormBildausschnitt::DrawCross(int x, int y, int size, uint32_t colour)
 {
     if (DisplayBitmap.format() != QImage::Format_Indexed8)
         return;
-    TIndexCanvas c = PictureCanvas(DisplayBitmap, colour);
+    // Marks are part of the picture: no later mapping may cover them.
+    TIndexCanvas c = PictureCanvas(FinishDisplayBitmap(), colour);
     DrawCrossOn(c, x, y - Bild->FirstLine, size);
     Image1->update();
 }
@@ -79,7 +80,8 @@ void TFormBildausschnitt::DrawBox(int x, int y, int s, uint32_t colour)
 {
     if (DisplayBitmap.format() != QImage::Format_Indexed8)
         return;
-    TIndexCanvas c = PictureCanvas(DisplayBitmap, colour);
+    // Marks are part of the picture: no later mapping may cover them.
+    TIndexCanvas c = PictureCanvas(FinishDisplayBitmap(), colour);
     DrawBoxOn(c, x, y - Bild->FirstLine, s);
     Image1->update();
 }

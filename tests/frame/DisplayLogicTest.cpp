@@ -137,8 +137,9 @@ TEST(GreyMapping, LargePicturesSplitAcrossThreadsCoverEveryRowOnce)
 
 TEST(GreyMapping, PooledRunsFromSeveralThreadsMatchOneThread)
 {
-    // Several windows painting at once: every caller gets the picture the
-    // caller's thread alone makes, run after run.
+    // Several windows painting at once, with the workers asleep and kept
+    // awake by a scroll step: every caller gets the picture the caller's
+    // thread alone makes, run after run.
     const int W = 1500, rows = 900;
     std::vector<uint16_t> band(static_cast<size_t>(W) * rows);
     for (size_t i = 0; i < band.size(); ++i)
@@ -157,6 +158,8 @@ TEST(GreyMapping, PooledRunsFromSeveralThreadsMatchOneThread)
             std::vector<uint8_t> picture(band.size());
             for (int run = 0; run < 50; ++run) {
                 std::fill(picture.begin(), picture.end(), 0xEE);
+                if (run % 4 < 2)
+                    TRowPool::Shared().Rouse();
                 RenderBand(band.data(), W, W, rows, lut, picture.data(), W);
                 wrong[static_cast<size_t>(t)] += picture != alone;
             }

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -170,7 +172,62 @@ TEST(ImageWindow, WideImageIsShownInItsLeft16000Columns)
     const float d = GreyDivisor(512);
     for (int y : {0, 179, 180, 224})
         for (int x : {0, 15999})
-            EXPECT_EQ(w->DisplayBitmap.pixelIndex(x, y), GreyIndex(value(x, y), 200, d, true)) << x << "," << y;
+            EXPECT_EQ(w->FinishDisplayBitmap().pixelIndex(x, y), GreyIndex(value(x, y), 200, d, true)) << x << "," << y;
+}
+
+// A window wider than its screen: each step maps the columns on screen and
+// the rest as they are shown or read, always from the band the picture shows.
+TEST(ImageWindow, ScrolledSidewaysShowsTheBandAsMappedAtOnce)
+{
+    auto value = [](int x, int y) { return static_cast<uint16_t>(100 + (x * 37 + y * 11) % 700); };
+    WindowFixture t(2500, 2000, value);
+    TFormBildausschnitt* w = t.w;
+    const float d = GreyDivisor(512);
+    const TPalette palette = DefaultPalette();
+    QScrollBar* h = w->ScrollBox1->horizontalScrollBar();
+    ASSERT_GT(h->maximum(), 1000);
+    // Pixels of the screen that differ from band `first`; the mark's pixels show the mark colour.
+    auto wrongOnScreen = [&](int first, const std::vector<QPoint>& mark = {}) {
+        const QImage shot = w->ScrollBox1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int rows = std::min(shot.height(), w->Geometry.Height);
+        int wrong = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QPoint at(x + h->value(), y);
+                const bool marked = std::find(mark.begin(), mark.end(), at) != mark.end();
+                const int grey = GreyIndex(value(at.x(), first + y), 200, d, true);
+                const int index = marked ? w->DisplayBitmap.pixelIndex(at) : grey;
+                wrong += marked && index == grey;
+                wrong += shot.pixel(x, y) != palette[static_cast<size_t>(index)];
+            }
+        return wrong;
+    };
+    h->setValue(1000);
+    EXPECT_EQ(wrongOnScreen(0), 0);
+    w->up1->trigger(); // a step scrolled sideways
+    EXPECT_EQ(wrongOnScreen(460), 0);
+    h->setValue(h->maximum());
+    EXPECT_EQ(wrongOnScreen(460), 0);
+
+    // A mark drawn off screen stays when its columns are shown.
+    h->setValue(0);
+    w->up1->trigger();
+    w->DrawCross(2400, 920 + 100, 2, 255); // one pixel at 2 from the centre each way
+    h->setValue(h->maximum());
+    EXPECT_EQ(wrongOnScreen(920, {{2402, 100}, {2398, 100}, {2400, 102}, {2400, 98}}), 0);
+
+    // A band loaded for measuring leaves the picture on the band it shows.
+    h->setValue(0);
+    w->up1->trigger();
+    w->LoadBand(0);
+    h->setValue(1200);
+    EXPECT_EQ(wrongOnScreen(1380), 0);
+    const QImage& whole = w->FinishDisplayBitmap();
+    int wrong = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            wrong += whole.pixelIndex(x, y) != GreyIndex(value(x, 1380 + y), 200, d, true);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ImageWindow, ShortImageStaysAtLineZero)
@@ -299,8 +356,8 @@ TEST(ImageWindow, SynchronisedScrollingMovesOverlappingScansToTheSameSky)
     const long double tanScale = std::tan(std::atan(0.009L / (30 * 25.4L)));
     const long double deg = 180.0L / 3.141592653589793L;
     const double raB = static_cast<double>(RaA - (300 + 1e-3L) * raPerLine);
-    const double decB = static_cast<double>(DecA + deg * (std::atan(tanScale * (W / 2)) -
-                                                          std::atan(tanScale * (W / 2 - 3 - 1e-3L))));
+    const double decB =
+        static_cast<double>(DecA + deg * (std::atan(tanScale * (W / 2)) - std::atan(tanScale * (W / 2 - 3 - 1e-3L))));
     kt::TempDir dir;
     const std::string a = dir.file("a.st7"), b = dir.file("b.st7"), c = dir.file("c.st7");
     ft::WriteSbig(a, W, H, Sky, false, -1, [&](TFileInfo& fi) { DriftHeader(fi, RaA, DecA); });
