@@ -173,8 +173,11 @@ bool TMesureStars::LightAboveSky(int x, int y) const
                     static_cast<int64_t>(std::floor(level + 3 * sigma)));
         if (n < 8)
             return false;
-        level = static_cast<double>(s) / static_cast<double>(n);
-        sigma = std::sqrt(static_cast<double>(n * q - s * s) / (static_cast<double>(n) * static_cast<double>(n - 1)));
+        // n * q and s * s leave 64 bits on the largest boxes the settings allow.
+        const long double ln = static_cast<long double>(n), ls = static_cast<long double>(s);
+        level = static_cast<double>(ls / ln);
+        sigma = static_cast<double>(
+            std::sqrt(std::max(ln * static_cast<long double>(q) - ls * ls, 0.0L) / (ln * (ln - 1))));
     }
     int64_t light = 0, pixels = 0;
     for (int r = core.top; r < core.top + core.side && r < rows; ++r)

@@ -305,6 +305,23 @@ TEST(MesureStars, EmptySkyAndStarsBelowTheNoiseFailEveryMethod)
         }
 }
 
+// The largest box and ring the settings allow, on a sky near the top of the
+// range: the ring's sums pass 64 bits when they are multiplied in integers.
+TEST(MesureStars, TheLargestBoxOnABrightSkyStillTellsStarFromSky)
+{
+    kt::Band sky(700, 700, 60000);
+    sky.AddNoise(10, 12);
+    kt::Band star = sky;
+    star.AddGaussian(350.3, 349.6, 3000 / (M_PI * 1.8 * 1.8), 1.8);
+    for (const auto& [what, band, ok] : {std::tuple{"sky", &sky, 0}, std::tuple{"star", &star, 1}}) {
+        Measurer t(*band, 0, 555, 60000);
+        t.m.Annulus = 65;
+        t.m.Saturation = 65535;
+        long double X, Y, I;
+        EXPECT_EQ(t.Run(350, 350, X, Y, I), ok) << what;
+    }
+}
+
 TEST(MesureStars, PreCentredBoxesAreUnbiasedOnFaintStars)
 {
     // 225 stars of S/N about 20 at sub-pixel places spread over the pixel, each
