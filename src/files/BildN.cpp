@@ -33,6 +33,14 @@ std::string ShortFileMessage(const std::string& name)
 {
     return " Error reading the image file " + name + " , the file is shorter than its header says ";
 }
+std::string NoHeaderMessage(const std::string& name)
+{
+    return " The FITS header of " + name + " can not be read any more, nothing is written ";
+}
+std::string OpenFailureMessage(int status, const std::string& name)
+{
+    return status == TBildN::ReadNoFile ? CannotOpenMessage(name) : NoHeaderMessage(name);
+}
 std::string CannotWriteMessage(const std::string& name)
 {
     return " Can not write the file " + name + " ";
@@ -220,6 +228,19 @@ void TBildN::CloseFile()
     FileIsOpen = 0;
 }
 
+int TBildN::OpenFile()
+{
+    CloseFile();
+    if (!FileHandle.Open(FileInfo.GetFileName(), kp::TFile::Mode::Read))
+        return ReadNoFile;
+    FileIsOpen = 1;
+    // Another window may have rewritten the header since this one read it.
+    if (FileInfo.RefreshDataOffset(FileHandle))
+        return ReadOk;
+    CloseFile();
+    return ReadBadHeader;
+}
+
 bool TBildN::Speicherz(int64_t Bildgr)
 {
     if (PixelCapacity >= Bildgr)
@@ -298,24 +319,24 @@ int TBildN::ReadPixels(int64_t first, int64_t count)
 
     const int width = FileInfo.GetWidth();
     const int height = FileInfo.GetHeight();
-    const int64_t headerSize = FileInfo.HeaderSize;
-    if (width < 1 || height < 1 || headerSize < 0 || !(FileInfo.ImageBytes >= 0)) {
+    if (width < 1 || height < 1 || FileInfo.HeaderSize < 0 || !(FileInfo.ImageBytes >= 0)) {
         clearBand(count);
         return ReadBadHeader;
     }
 
     if (FileIsOpen == 0) {
-        if (!FileHandle.Open(FileInfo.GetFileName(), kp::TFile::Mode::Read)) {
+        const int opened = OpenFile();
+        if (opened != ReadOk) {
             clearBand(count);
-            return ReadNoFile;
+            return opened;
         }
         const int bg = FileInfo.GetBackground();
         const int rg = FileInfo.GetRange();
         Background = bg == 0 ? 400 : bg;
         Range = rg == 0 ? 1000 : rg;
-        FileIsOpen = 1;
     }
     FileCloser closer{*this};
+    const int64_t headerSize = FileInfo.HeaderSize;
     NoteNegativePixels();
 
     if (!Speicherz(count))
@@ -413,11 +434,11 @@ bool OpenSource(TBildN& image, int width, int height, const std::string& target,
         kp::ShowMessage(SameFileMessage(target));
         return false;
     }
-    if (!image.FileHandle.Open(source, kp::TFile::Mode::Read)) {
-        kp::ShowMessage(CannotOpenMessage(source));
+    const int opened = image.OpenFile();
+    if (opened != TBildN::ReadOk) {
+        kp::ShowMessage(OpenFailureMessage(opened, source));
         return false;
     }
-    image.FileIsOpen = 1;
     const int64_t needed = image.FileInfo.HeaderSize + 2 * int64_t(width) * height;
     if (image.FileHandle.Size() < needed) {
         kp::ShowMessage(ShortFileMessage(source));
@@ -767,11 +788,11 @@ int TBildN::LoadLine(TCalibrationLines& lines, LineKind kind)
     }
     FileCloser closer{*this};
     const std::string& source = FileInfo.GetFileName();
-    if (!FileHandle.Open(source, kp::TFile::Mode::Read)) {
-        kp::ShowMessage(CannotOpenMessage(source));
+    const int opened = OpenFile();
+    if (opened != ReadOk) {
+        kp::ShowMessage(OpenFailureMessage(opened, source));
         return -1;
     }
-    FileIsOpen = 1;
     try {
         std::vector<uint16_t> line(static_cast<size_t>(W));
         // A short file keeps the line the program had.

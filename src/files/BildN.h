@@ -129,6 +129,10 @@ public:
 
     // --- Band reading ---
     void CloseFile();
+    // Opens the image's file for reading and takes the pixel offset from the
+    // file as it is now: ReadOk, ReadNoFile or ReadBadHeader (no FITS header
+    // any more; the file closed again). No message.
+    int OpenFile();
     // Pixels holds at least Bildgr pixels afterwards (content lost when it grows);
     // false after an allocation failure (shown; PixelCapacity 0).
     bool Speicherz(int64_t Bildgr);

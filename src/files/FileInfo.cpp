@@ -1119,6 +1119,18 @@ void TFileInfo::SetItem(const std::string& key, const std::string& value)
 
 // --- The file name ---
 
+bool TFileInfo::RefreshDataOffset(const kp::TFile& file)
+{
+    if (!IsFits)
+        return true;
+    const int64_t offset = TFitsFileInfo::DataOffsetOf(file);
+    if (offset < 0)
+        return false;
+    HeaderSize = static_cast<int>(offset);
+    FitsHeader->HeaderSize = HeaderSize;
+    return true;
+}
+
 void TFileInfo::SetFileName(const std::string& name)
 {
     FileName = name;

@@ -34,6 +34,10 @@
 #include <string>
 #include <vector>
 
+namespace kp {
+class TFile;
+}
+
 class TFitsFileInfo {
 public:
     TFitsFileInfo();
@@ -68,6 +72,9 @@ public:
     static int64_t CountNegative(const void* rows, int64_t lengthBytes);
 
     int GetHeaderSize() const { return HeaderSize; }
+    // Where the pixels of the open file start as it is now: behind its header
+    // blocks, found by the reader's rules; -1 when it holds no such header.
+    static int64_t DataOffsetOf(const kp::TFile& file);
     // The bytes the current lists need as a header: whole blocks, at least two.
     int RequiredHeaderSize() const;
     // Back to a new header, lists empty; FitsDataFlag is kept (it belongs to

@@ -150,6 +150,32 @@ TEST(BildN, FitsBandHoldsHostValues)
     EXPECT_EQ(b.Pixels[5], 0);
 }
 
+// Another image of the same file saves its header, which needs more blocks
+// than the file had: this image's bands and parts follow the pixels.
+TEST(BildN, HeaderGrownThroughAnotherImageOfTheFile)
+{
+    kp::ScopedScriptedDialogs dlg;
+    kt::TempDir dir;
+    const std::string name = dir.file("scan.fit");
+    const int W = 9, H = 7;
+    const std::vector<uint16_t> px = Pattern(W, H);
+    fixture::WriteFits(name, W, H, px);
+    TBildN shown, other;
+    fixture::Open(shown, name);
+    fixture::Open(other, name);
+    ASSERT_EQ(shown.FileInfo.HeaderSize, 2880);
+    for (int i = 1; i <= 40; ++i)
+        other.FileInfo.FitsHeader->KeyValues.Add("HISTORY" + std::to_string(i) + "=grown");
+    ASSERT_EQ(other.FileInfo.WriteFileInfo(name, 1), 0);
+    ASSERT_EQ(other.FileInfo.HeaderSize, 5760);
+
+    ASSERT_EQ(shown.ReadPixels(0, W * H), TBildN::ReadOk);
+    EXPECT_EQ(std::vector<uint16_t>(shown.Pixels.begin(), shown.Pixels.begin() + W * H), px);
+    const std::string part = dir.file("part.fit");
+    ASSERT_EQ(shown.WritePartOfImage(0, H, part), 0);
+    EXPECT_EQ(fixture::AllPixels(part), px);
+}
+
 // Signed 16-bit data (no BZERO): a pixel below 0 is 0 in the band and in
 // every file written from it, and the count is said once per file. The width
 // takes the rows through the wide loop and its tail.
