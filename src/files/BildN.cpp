@@ -53,6 +53,19 @@ std::string NoMemoryMessage()
 {
     return " Can not allocate memory in klassenN for the rows of a new file ";
 }
+// What a writer says when an exception stops it: no memory, or a header item
+// the new file's times or positions need is no number. -1; others go on.
+int WriterStopped()
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        kp::ShowMessage(NoMemoryMessage());
+    } catch (const kp::EConvertError& e) {
+        kp::ShowMessage(e.what());
+    }
+    return -1;
+}
 
 bool IsTextTableName(const std::string& name)
 {
@@ -506,9 +519,8 @@ int TBildN::WritePartOfImage(int start, int height, const std::string& FileName)
             return -1;
         }
         RecordLastWritten(part);
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
@@ -602,9 +614,8 @@ int TBildN::WritePartOfImageRect(TRect Rect1, const std::string& FileName)
             return -1;
         }
         RecordLastWritten(part);
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
@@ -759,9 +770,8 @@ int TBildN::CreateLine(const std::string& FileName, TCalibrationLines& lines, Li
             lines.FlatLineWidth = W;
             lines.FlatLineMean = static_cast<long double>(total) / (static_cast<long double>(n) * W);
         }
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
@@ -975,9 +985,8 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
             if (FileInfo.GetIsFits())
                 FileInfo.FitsHeader->HeaderSize = static_cast<int>(dataOffset);
         }
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
@@ -1109,9 +1118,8 @@ int TBildN::Enlarge3times(const std::string& FileName)
             kp::ShowMessage(CannotWriteMessage(FileName));
             return -1;
         }
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
