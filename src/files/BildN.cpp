@@ -352,9 +352,10 @@ int TBildN::ReadPixels(int64_t first, int64_t count)
     const int64_t headerSize = FileInfo.HeaderSize;
     NoteNegativePixels();
 
+    // The row buffers are left to the row-by-row operations that use them:
+    // the band alone is what showing an image costs.
     if (!Speicherz(count))
         return ReadNoMemory;
-    GetMemBuf(width);
 
     const long double imageBytesLd = std::min<long double>(FileInfo.ImageBytes, 9.0e18L);
     const int64_t imageBytes = static_cast<int64_t>(imageBytesLd) & ~int64_t(1);
