@@ -358,7 +358,7 @@ TEST(ShowFitsForm, ShippedListsPassOurOwnFitsFiles)
 
 namespace {
 
-// An unsigned 16-bit FITS image of W x H pixels, pixel (x, y) = 1000 + 37 x + 11 y,
+// An unsigned 16-bit FITS image of W x H pixels, pixel (x, y) = 100 + (37 x + 11 y) mod 800
 // with `cards` header cards (END included).
 uint16_t Pixel(int x, int y)
 {
@@ -420,6 +420,7 @@ TEST(ShowFitsForm, GrowingTheHeaderOfAnOpenImageKeepsItsPixels)
 
     fx.dialogs.Reset();
     w->BitBtn1->click();
+    ASSERT_EQ(fx.dialogs.Messages(), std::vector<std::string>{});
     const TBildN& bild = *w->Bild;
     ASSERT_EQ(bild.BandFirst, 0);
     ASSERT_EQ(bild.BandPixels, int64_t(W) * H);
@@ -428,6 +429,11 @@ TEST(ShowFitsForm, GrowingTheHeaderOfAnOpenImageKeepsItsPixels)
         for (int x = 0; x < W; ++x)
             wrong += bild.Pixels[static_cast<size_t>(y * W + x)] != Pixel(x, y);
     EXPECT_EQ(wrong, 0);
+    // Its picture is that of a window opened on the file as it is now.
+    fx.Open({path});
+    ASSERT_EQ(fx.Windows().size(), 2u);
+    w->BitBtn1->click();
+    EXPECT_TRUE(w->DisplayBitmap == fx.Windows()[1]->DisplayBitmap);
 
     const std::string part = dir.file("part.fit");
     ASSERT_EQ(w->Bild->WritePartOfImageRect(TRect(10, 5, 30, 25), part), 0);
@@ -439,7 +445,6 @@ TEST(ShowFitsForm, GrowingTheHeaderOfAnOpenImageKeepsItsPixels)
         for (int x = 0; x < 20; ++x)
             wrong += read.Pixels[static_cast<size_t>(y * 20 + x)] != Pixel(10 + x, 5 + y);
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(fx.dialogs.Messages(), std::vector<std::string>{});
 }
 
 } // namespace
