@@ -13,7 +13,10 @@
 // Reading (LoadFileInfo) refuses, with a message and result -1, leaving a new
 // empty header:
 //  1) a file that cannot be opened or is shorter than one block;
-//  2) a first card other than SIMPLE, or no END within MaxHeaderBlocks blocks;
+//  2) a first card other than SIMPLE, or no END card in the header: none
+//     within MaxHeaderBlocks blocks or before the file ends, or one found
+//     among data (behind a card that is no header card, or not followed by
+//     fill to the end of its block);
 //  3) BITPIX other than 16 or NAXIS other than 2 (the message names the value);
 //  4) NAXIS1 or NAXIS2 missing, not an integer, below 1, or too large
 //     (MaxWidth, MaxImageBytes).
