@@ -146,20 +146,7 @@ int main(int argc, char** argv)
                     paired::Text(floor).c_str());
     }
 
-    const std::string out = tmp.File("rss.txt");
-    const kp::ProcessResult child = kp::RunAndWait(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                                   {"--rss-child", g_sbig}, "", out, tmp.File("rss-err.txt"));
-    if (!child.ok()) {
-        std::string err;
-        kp::ReadWholeFile(tmp.File("rss-err.txt"), err);
-        std::fprintf(stderr, "memory child failed (exit %d): %s\n", child.exitCode, err.c_str());
-    }
-    std::string line;
-    kp::ReadWholeFile(out, line);
-    double kib = -1;
-    const size_t digits = line.find_first_of("0123456789");
-    if (child.ok() && digits != std::string::npos)
-        std::from_chars(line.data() + digits, line.data() + line.size(), kib);
+    const double kib = bildn_bench::ChildPeakKiB(tmp, {"--rss-child", g_sbig});
     const double mb = kib / 1024.0;
     const bool rssMet = kib > 0 && mb <= 64.0;
     std::printf("4) peak resident memory reading every band of the 400 MB file: %.1f MB, ratio %.3f to 64 MB "

@@ -5,10 +5,12 @@
 #pragma once
 #include "files/FileInfo.h"
 #include "platform/File.h"
+#include "platform/Process.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 
 #include <cstdint>
@@ -193,6 +195,28 @@ inline int PrintPeakMemory()
         return 1;
     std::printf("%s\n", status.substr(at, status.find('\n', at) - at).c_str());
     return 0;
+}
+
+// Runs this program again with args, as a child of its own, and takes the
+// VmHWM that it prints (PrintPeakMemory), in KiB; -1 when it failed, with the
+// child's errors shown.
+inline double ChildPeakKiB(const TempFolder& tmp, const std::vector<std::string>& args)
+{
+    const std::string out = tmp.File("rss.txt"), err = tmp.File("rss-err.txt");
+    const kp::ProcessResult child =
+        kp::RunAndWait(std::filesystem::read_symlink("/proc/self/exe").string(), args, "", out, err);
+    std::string line;
+    kp::ReadWholeFile(out, line);
+    double kib = -1;
+    const size_t digits = line.find_first_of("0123456789");
+    if (child.ok() && digits != std::string::npos)
+        std::from_chars(line.data() + digits, line.data() + line.size(), kib);
+    if (kib <= 0) {
+        std::string text;
+        kp::ReadWholeFile(err, text);
+        std::fprintf(stderr, "memory child failed (exit %d): %s\n", child.exitCode, text.c_str());
+    }
+    return kib;
 }
 
 inline bool PrintRatio(const std::string& what, double ours, double peer, double target)

@@ -241,15 +241,7 @@ int main(int argc, char** argv)
             [&] { copy.Step(); });
         std::printf("   of which the band read through TBildN alone / memcpy: %s\n", paired::Text(read).c_str());
     }
-    const std::string out = tmp.File("rss.txt");
-    const kp::ProcessResult child = kp::RunAndWait(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                                   {"--rss-child", strip}, "", out, tmp.File("rss-err.txt"));
-    std::string line;
-    kp::ReadWholeFile(out, line);
-    double kib = -1;
-    const size_t digits = line.find_first_of("0123456789");
-    if (child.ok() && digits != std::string::npos)
-        std::from_chars(line.data() + digits, line.data() + line.size(), kib);
+    const double kib = bildn_bench::ChildPeakKiB(tmp, {"--rss-child", strip});
     const double mb = kib / 1024.0;
     const bool rssMet = kib > 0 && mb <= 150.0;
     std::printf("2) peak resident memory, the window's buffers on a 2 GB strip scrolled end to end: %.1f MB, ratio "

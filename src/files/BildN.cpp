@@ -34,6 +34,14 @@ std::string ShortFileMessage(const std::string& name)
 {
     return " Error reading the image file " + name + " , the file is shorter than its header says ";
 }
+std::string NoHeaderMessage(const std::string& name)
+{
+    return " The FITS header of " + name + " can not be read any more, nothing is written ";
+}
+std::string OpenFailureMessage(int status, const std::string& name)
+{
+    return status == TBildN::ReadNoFile ? CannotOpenMessage(name) : NoHeaderMessage(name);
+}
 std::string CannotWriteMessage(const std::string& name)
 {
     return " Can not write the file " + name + " ";
@@ -45,6 +53,19 @@ std::string SameFileMessage(const std::string& name)
 std::string NoMemoryMessage()
 {
     return " Can not allocate memory in klassenN for the rows of a new file ";
+}
+// What a writer says when an exception stops it: no memory, or a header item
+// the new file's times or positions need is no number. -1; others go on.
+int WriterStopped()
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        kp::ShowMessage(NoMemoryMessage());
+    } catch (const kp::EConvertError& e) {
+        kp::ShowMessage(e.what());
+    }
+    return -1;
 }
 
 bool IsTextTableName(const std::string& name)
@@ -221,6 +242,19 @@ void TBildN::CloseFile()
     FileIsOpen = 0;
 }
 
+int TBildN::OpenFile()
+{
+    CloseFile();
+    if (!FileHandle.Open(FileInfo.GetFileName(), kp::TFile::Mode::Read))
+        return ReadNoFile;
+    FileIsOpen = 1;
+    // Another window may have rewritten the header since this one read it.
+    if (FileInfo.RefreshDataOffset(FileHandle))
+        return ReadOk;
+    CloseFile();
+    return ReadBadHeader;
+}
+
 bool TBildN::Speicherz(int64_t Bildgr)
 {
     if (PixelCapacity >= Bildgr)
@@ -299,29 +333,30 @@ int TBildN::ReadPixels(int64_t first, int64_t count)
 
     const int width = FileInfo.GetWidth();
     const int height = FileInfo.GetHeight();
-    const int64_t headerSize = FileInfo.HeaderSize;
-    if (width < 1 || height < 1 || headerSize < 0 || !(FileInfo.ImageBytes >= 0)) {
+    if (width < 1 || height < 1 || FileInfo.HeaderSize < 0 || !(FileInfo.ImageBytes >= 0)) {
         clearBand(count);
         return ReadBadHeader;
     }
 
     if (FileIsOpen == 0) {
-        if (!FileHandle.Open(FileInfo.GetFileName(), kp::TFile::Mode::Read)) {
+        const int opened = OpenFile();
+        if (opened != ReadOk) {
             clearBand(count);
-            return ReadNoFile;
+            return opened;
         }
         const int bg = FileInfo.GetBackground();
         const int rg = FileInfo.GetRange();
         Background = bg == 0 ? 400 : bg;
         Range = rg == 0 ? 1000 : rg;
-        FileIsOpen = 1;
     }
     FileCloser closer{*this};
+    const int64_t headerSize = FileInfo.HeaderSize;
     NoteNegativePixels();
 
+    // The row buffers are left to the row-by-row operations that use them:
+    // the band alone is what showing an image costs.
     if (!Speicherz(count))
         return ReadNoMemory;
-    GetMemBuf(width);
 
     const long double imageBytesLd = std::min<long double>(FileInfo.ImageBytes, 9.0e18L);
     const int64_t imageBytes = static_cast<int64_t>(imageBytesLd) & ~int64_t(1);
@@ -414,11 +449,11 @@ bool OpenSource(TBildN& image, int width, int height, const std::string& target,
         kp::ShowMessage(SameFileMessage(target));
         return false;
     }
-    if (!image.FileHandle.Open(source, kp::TFile::Mode::Read)) {
-        kp::ShowMessage(CannotOpenMessage(source));
+    const int opened = image.OpenFile();
+    if (opened != TBildN::ReadOk) {
+        kp::ShowMessage(OpenFailureMessage(opened, source));
         return false;
     }
-    image.FileIsOpen = 1;
     const int64_t needed = image.FileInfo.HeaderSize + 2 * int64_t(width) * height;
     if (image.FileHandle.Size() < needed) {
         kp::ShowMessage(ShortFileMessage(source));
@@ -486,9 +521,8 @@ int TBildN::WritePartOfImage(int start, int height, const std::string& FileName)
             return -1;
         }
         RecordLastWritten(part);
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
@@ -582,9 +616,8 @@ int TBildN::WritePartOfImageRect(TRect Rect1, const std::string& FileName)
             return -1;
         }
         RecordLastWritten(part);
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
@@ -739,9 +772,8 @@ int TBildN::CreateLine(const std::string& FileName, TCalibrationLines& lines, Li
             lines.FlatLineWidth = W;
             lines.FlatLineMean = static_cast<long double>(total) / (static_cast<long double>(n) * W);
         }
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
@@ -768,11 +800,11 @@ int TBildN::LoadLine(TCalibrationLines& lines, LineKind kind)
     }
     FileCloser closer{*this};
     const std::string& source = FileInfo.GetFileName();
-    if (!FileHandle.Open(source, kp::TFile::Mode::Read)) {
-        kp::ShowMessage(CannotOpenMessage(source));
+    const int opened = OpenFile();
+    if (opened != ReadOk) {
+        kp::ShowMessage(OpenFailureMessage(opened, source));
         return -1;
     }
-    FileIsOpen = 1;
     try {
         std::vector<uint16_t> line(static_cast<size_t>(W));
         // A short file keeps the line the program had.
@@ -955,9 +987,8 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
             if (FileInfo.GetIsFits())
                 FileInfo.FitsHeader->HeaderSize = static_cast<int>(dataOffset);
         }
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }
@@ -1090,9 +1121,8 @@ int TBildN::Enlarge3times(const std::string& FileName)
             kp::ShowMessage(CannotWriteMessage(FileName));
             return -1;
         }
-    } catch (const std::bad_alloc&) {
-        kp::ShowMessage(NoMemoryMessage());
-        return -1;
+    } catch (...) {
+        return WriterStopped();
     }
     return 0;
 }

@@ -14,7 +14,8 @@
 //  1) a file that cannot be opened (gone, renamed): ReadNoFile, band all 0;
 //  2) a file shorter than its header says (shrunk): ReadShort, the pixels
 //     that were read and 0 behind them; BandPixels tells how many were read;
-//  3) a header without a usable size: ReadBadHeader, band all 0;
+//  3) a header without a usable size, or a FITS file whose header can no
+//     longer be read: ReadBadHeader, band all 0;
 //  4) no memory for the band: ReadNoMemory, nothing read.
 // No band read shows a message; the caller reports with ReadFailureText. The
 // one exception is NoteNegativePixels below, once per file.
@@ -129,6 +130,10 @@ public:
 
     // --- Band reading ---
     void CloseFile();
+    // Opens the image's file for reading and takes the pixel offset from the
+    // file as it is now: ReadOk, ReadNoFile or ReadBadHeader (no FITS header
+    // any more; the file closed again). No message.
+    int OpenFile();
     // Pixels holds at least Bildgr pixels afterwards (content lost when it grows);
     // false after an allocation failure (shown; PixelCapacity 0).
     bool Speicherz(int64_t Bildgr);

@@ -81,12 +81,28 @@ std::string Raw(const kp::TStringList& list, const std::string& key, Trim trim)
     return trim == Trim::Yes ? kp::Trim(v) : v;
 }
 
-// An int item whose text must be a number: the conversion error otherwise.
+// An int item whose text must be a number: the conversion error otherwise,
+// naming the item and the file.
 int IntStrict(const TFileInfo& fi, const char* key, Trim trim, int invalid)
 {
     if (!fi.IsValid())
         return invalid;
-    return kp::StrToInt(Raw(fi.Items, key, trim));
+    const std::string v = Raw(fi.Items, key, trim);
+    try {
+        return kp::StrToInt(v);
+    } catch (const kp::EConvertError&) {
+        throw kp::ItemConvertError(key, v, fi.FileName, true);
+    }
+}
+
+// item: the whole text of the item that v was taken from (v itself when empty).
+long double FloatOf(const TFileInfo& fi, const std::string& key, const std::string& v, const std::string& item = "")
+{
+    try {
+        return kp::StrToFloat(v);
+    } catch (const kp::EConvertError&) {
+        throw kp::ItemConvertError(key, item.empty() ? v : item, fi.FileName, false);
+    }
 }
 
 // An int item with a value for text that is not a number.
@@ -106,7 +122,7 @@ double FloatItem(const TFileInfo& fi, const kp::TStringList& list, const char* k
     const std::string v = Raw(list, key, trim);
     if (emptyValue && kp::Trim(v).empty())
         return *emptyValue;
-    return static_cast<double>(kp::StrToFloat(v));
+    return static_cast<double>(FloatOf(fi, key, v));
 }
 
 std::string TextItem(const TFileInfo& fi, const kp::TStringList& list, const char* key)
@@ -1066,7 +1082,7 @@ double TFileInfo::GetSecondsPerLine() const
     const std::string note = Items.Values("Note");
     const size_t p = note.find("Sekunden");
     if (p != std::string::npos && p + 18 < note.size())
-        return static_cast<double>(kp::StrToFloat(kp::Trim(note.substr(p + 18))));
+        return static_cast<double>(FloatOf(*this, "Note", kp::Trim(note.substr(p + 18)), note));
     return s;
 }
 
@@ -1118,6 +1134,18 @@ void TFileInfo::SetItem(const std::string& key, const std::string& value)
 }
 
 // --- The file name ---
+
+bool TFileInfo::RefreshDataOffset(const kp::TFile& file)
+{
+    if (!IsFits)
+        return true;
+    const int64_t offset = TFitsFileInfo::DataOffsetOf(file);
+    if (offset < 0)
+        return false;
+    HeaderSize = static_cast<int>(offset);
+    FitsHeader->HeaderSize = HeaderSize;
+    return true;
+}
 
 void TFileInfo::SetFileName(const std::string& name)
 {

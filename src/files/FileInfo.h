@@ -219,6 +219,10 @@ public:
     std::string GetFileName() const { return FileName; }
     // Also sets IsFits, FitsDataFlag and HeaderSize (5760 FITS, 2048 SBIG).
     void SetFileName(const std::string& name);
+    // HeaderSize from the open file as it is now: a FITS header may have grown
+    // since it was read here (saved from another window). False when the file
+    // no longer holds a readable FITS header.
+    bool RefreshDataOffset(const kp::TFile& file);
     std::string GetPath() const;
     void SetPath(const std::string& folder); // the folder with its closing separator
     std::string GetExt() const;

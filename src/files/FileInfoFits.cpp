@@ -27,7 +27,7 @@ bool IsSbigCamera(const std::string& type)
 bool LettersWanted(const std::string& kind) { return kind != "Standard" && kind != "SubArray"; }
 
 // A FITS real: the number routines' grammar, with a FITS 'D' exponent allowed.
-long double Real(const std::string& text)
+long double Real(const std::string& key, const std::string& text, const std::string& file)
 {
     std::string t = kp::Trim(text);
     const size_t d = t.find_first_of("Dd");
@@ -35,17 +35,17 @@ long double Real(const std::string& text)
         t[d] = 'E';
     long double v;
     if (!kp::TryStrToFloat(t, v))
-        throw kp::EConvertError("'" + kp::Trim(text) + "' ist kein g\xFCltiger Gleitkommawert");
+        throw kp::ItemConvertError(key, kp::Trim(text), file, false);
     return v;
 }
 
 // A real cut toward zero into an int; a value no int holds is refused like
 // text that is not a number.
-int Cut(long double v, const std::string& text)
+int Cut(long double v, const std::string& key, const std::string& text, const std::string& file)
 {
     const long double t = std::trunc(v);
     if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max()))
-        throw kp::EConvertError("'" + kp::Trim(text) + "' ist kein g\xFCltiger Integerwert");
+        throw kp::ItemConvertError(key, kp::Trim(text), file, true);
     return static_cast<int>(t);
 }
 
@@ -254,20 +254,33 @@ void TFileInfo::FitsToSbigInfo()
 {
     const kp::TStringList& kv = FitsHeader->KeyValues;
     auto text = [&](const char* key) { return kp::Trim(kv.Values(key)); };
+    auto realOf = [&](const char* key, const std::string& t) { return Real(key, t, FileName); };
     auto real = [&](const char* key, double def) -> double {
         const std::string t = text(key);
-        return t.empty() ? def : static_cast<double>(Real(t));
+        return t.empty() ? def : static_cast<double>(realOf(key, t));
     };
     auto whole = [&](const char* key, int def) { return kp::StrToIntDef(text(key), def); };
+    auto wholeStrict = [&](const char* key) {
+        const std::string t = text(key);
+        try {
+            return kp::StrToInt(t);
+        } catch (const kp::EConvertError&) {
+            throw kp::ItemConvertError(key, t, FileName, true);
+        }
+    };
 
-    SetWidth(kp::StrToInt(text("NAXIS1")));
-    SetHeight(kp::StrToInt(text("NAXIS2")));
+    SetWidth(wholeStrict("NAXIS1"));
+    SetHeight(wholeStrict("NAXIS2"));
     const std::string dateObs = text("DATE-OBS");
     if (dateObs.empty()) {
         kp::ShowMessage(" Can not find DATE-OBS , set it to 2000-01-01 ");
         SetDate("01/01/00");
     } else {
-        SetDate(DateFitsToSbig(dateObs));
+        try {
+            SetDate(DateFitsToSbig(dateObs));
+        } catch (const kp::EConvertError&) {
+            throw kp::ItemConvertError("DATE-OBS", dateObs, FileName, true);
+        }
     }
     std::string time = text("TIME-OBS");
     if (time.empty())
@@ -289,8 +302,8 @@ void TFileInfo::FitsToSbigInfo()
     if (exptime.empty()) {
         SetExposure(-999);
     } else {
-        const long double s = Real(exptime);
-        SetExposure(Cut(s * 100, exptime));
+        const long double s = realOf("EXPTIME", exptime);
+        SetExposure(Cut(s * 100, "EXPTIME", exptime, FileName));
         ExposureSeconds = static_cast<double>(s);
     }
     SetNumberExposures(whole("SNAPSHOT", -999));
@@ -299,8 +312,8 @@ void TFileInfo::FitsToSbigInfo()
         const int e = GetExposure();
         SetEachExposure(e != 0 ? e : -999);
     } else {
-        const long double s = Real(eachsnap);
-        SetEachExposure(Cut(s * 100, eachsnap));
+        const long double s = realOf("EACHSNAP", eachsnap);
+        SetEachExposure(Cut(s * 100, "EACHSNAP", eachsnap, FileName));
         EachExposureSeconds = static_cast<double>(s);
     }
     SetXPixelSize(real("PIXWIDTH", -999));
@@ -319,7 +332,7 @@ void TFileInfo::FitsToSbigInfo()
     SetPedestal(whole("PEDESTAL", -999));
     // Written in hundredths, so read back in them.
     const std::string track = text("TRAKTIME");
-    SetTrackTime(track.empty() ? -999 : Cut(Real(track) / 100, track));
+    SetTrackTime(track.empty() ? -999 : Cut(realOf("TRAKTIME", track) / 100, "TRAKTIME", track, FileName));
     SetSatLevel(whole("DATAMAX", 65499));
     SetDriftScan(text("DRIFTSCN"));
     SetSecondsPerLine(real("SHIFTIME", -999));
@@ -336,10 +349,10 @@ void TFileInfo::FitsToSbigInfo()
     const long double crpix2 = real("CRPIX2", GetHeight() * 0.5);
     const std::string cdelt1Text = text("CDELT1");
     const long double cdelt1 =
-        cdelt1Text.empty() ? TCxx::ShiftTimeToDegrees(GetSecondsPerLine(), crval2) : Real(cdelt1Text);
+        cdelt1Text.empty() ? TCxx::ShiftTimeToDegrees(GetSecondsPerLine(), crval2) : realOf("CDELT1", cdelt1Text);
     const std::string cdelt2Text = text("CDELT2");
     const long double cdelt2 =
-        cdelt2Text.empty() ? TCxx::PixelToDegrees2(GetFocalLength(), GetXPixelSize()) : Real(cdelt2Text);
+        cdelt2Text.empty() ? TCxx::PixelToDegrees2(GetFocalLength(), GetXPixelSize()) : realOf("CDELT2", cdelt2Text);
     SetCrota1(real("CROTA1", 90.009));
     SetCrota2(real("CROTA2", 90.009));
     // A line time left from another image must not stand for this one's.
@@ -403,6 +416,7 @@ int TFileInfo::ReadFitsFileInfo(const std::string& fileName)
 {
     if (FitsHeader->LoadFileInfo(fileName) != 0)
         return -1;
+    FileName = fileName; // named by the conversion errors of the mapping
     try {
         FitsToSbigInfo();
     } catch (const kp::EConvertError& e) {

@@ -297,21 +297,40 @@ using ReadFn = std::function<int64_t(int64_t offset, char* buffer, size_t count)
 
 enum class HeaderScan { Ok, Short, NotFits, NoEnd };
 
-// The header blocks at the start of a file, up to the block holding END.
+// A card that can stand in a header: all zero bytes (skipped, as some writers
+// pad with them), or a keyword field of printable ASCII.
+bool HeaderCard(const char* card)
+{
+    if (card[0] == 0)
+        return std::all_of(card, card + 80, [](char ch) { return ch == 0; });
+    return std::all_of(card, card + 8, [](char ch) { return ch >= 0x20 && ch <= 0x7E; });
+}
+
+// The rest of the block behind END is fill (blanks or zero bytes); pixel data
+// that happens to hold END's 80 bytes is not.
+bool FillOnly(const char* from, const char* to)
+{
+    return std::all_of(from, to, [](char ch) { return ch == ' ' || ch == 0; });
+}
+
+// The header blocks at the start of a file, up to the block holding END. A
+// card that is no header card ends the search: the blocks behind it are data.
 HeaderScan ScanHeader(const ReadFn& read, std::string& header)
 {
     header.clear();
     char block[TFitsFileInfo::BlockSize];
     for (int b = 0; b < TFitsFileInfo::MaxHeaderBlocks; ++b) {
         if (read(int64_t(b) * TFitsFileInfo::BlockSize, block, sizeof block) != int64_t(sizeof block))
-            return HeaderScan::Short;
+            return b == 0 ? HeaderScan::Short : HeaderScan::NoEnd;
         if (b == 0 && std::memcmp(block, "SIMPLE  =", 9) != 0)
             return HeaderScan::NotFits;
         header.append(block, sizeof block);
         for (int k = 0; k < 36; ++k) {
             const char* card = block + k * 80;
             if (card[0] != 0 && IsEndCard(card))
-                return HeaderScan::Ok;
+                return FillOnly(card + 8, block + sizeof block) ? HeaderScan::Ok : HeaderScan::NoEnd;
+            if (!HeaderCard(card))
+                return HeaderScan::NoEnd;
         }
     }
     return HeaderScan::NoEnd;
@@ -515,6 +534,17 @@ int TFitsFileInfo::Load(const std::string& fileName, const std::string* bytes)
     }
     HeaderState = 3;
     return 0;
+}
+
+int64_t TFitsFileInfo::DataOffsetOf(const kp::TFile& file)
+{
+    std::string header;
+    const ReadFn read = [&file](int64_t offset, char* buffer, size_t count) {
+        return file.ReadAt(offset, buffer, count);
+    };
+    if (ScanHeader(read, header) != HeaderScan::Ok)
+        return -1;
+    return static_cast<int64_t>(header.size());
 }
 
 int TFitsFileInfo::Check()

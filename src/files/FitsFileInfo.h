@@ -13,7 +13,10 @@
 // Reading (LoadFileInfo) refuses, with a message and result -1, leaving a new
 // empty header:
 //  1) a file that cannot be opened or is shorter than one block;
-//  2) a first card other than SIMPLE, or no END within MaxHeaderBlocks blocks;
+//  2) a first card other than SIMPLE, or no END card in the header: none
+//     within MaxHeaderBlocks blocks or before the file ends, or one found
+//     among data (behind a card that is no header card, or not followed by
+//     fill to the end of its block);
 //  3) BITPIX other than 16 or NAXIS other than 2 (the message names the value);
 //  4) NAXIS1 or NAXIS2 missing, not an integer, below 1, or too large
 //     (MaxWidth, MaxImageBytes).
@@ -33,6 +36,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace kp {
+class TFile;
+}
 
 class TFitsFileInfo {
 public:
@@ -68,6 +75,9 @@ public:
     static int64_t CountNegative(const void* rows, int64_t lengthBytes);
 
     int GetHeaderSize() const { return HeaderSize; }
+    // Where the pixels of the open file start as it is now: behind its header
+    // blocks, found by the reader's rules; -1 when it holds no such header.
+    static int64_t DataOffsetOf(const kp::TFile& file);
     // The bytes the current lists need as a header: whole blocks, at least two.
     int RequiredHeaderSize() const;
     // Back to a new header, lists empty; FitsDataFlag is kept (it belongs to

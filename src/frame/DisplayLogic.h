@@ -47,6 +47,21 @@ inline int RenderedRows(int displayHeight, int imageHeight)
     return std::max(0, std::min(displayHeight, imageHeight));
 }
 
+// Pixels of the band the window reads: the rows shown, never more than the
+// image has, each of the whole image width.
+inline int64_t BandPixelCount(int imageWidth, int imageHeight, const TBandGeometry& g)
+{
+    const int64_t rows = std::max(1, RenderedRows(g.Height, imageHeight));
+    return std::max<int64_t>(imageWidth, g.Width) * rows;
+}
+
+// The band's reserve: the band, one row more and 50,000 pixels (an image wider
+// than the display is read row by row).
+inline int64_t BandReserve(int imageWidth, int imageHeight, const TBandGeometry& g)
+{
+    return BandPixelCount(imageWidth, imageHeight, g) + std::max(imageWidth, g.Width) + g.Height + 50000;
+}
+
 // The divisor of the grey mapping: range (at least 30) / 249, held as a float.
 inline float GreyDivisor(int range)
 {

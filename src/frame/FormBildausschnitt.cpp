@@ -406,10 +406,7 @@ bool TFormBildausschnitt::FormCreate()
     if (w > MaxDisplayWidth)
         kp::ShowMessage(" Image width to large :" + kp::IntToStr(w) + " is set to : " + "16000");
     Geometry = BandGeometry(w, frame_->ScreenHeight());
-    // The band reserve: the display area plus one row plus 50,000 pixels, in
-    // whole image rows (an image wider than the display is read row by row).
-    const int64_t stride = std::max<int64_t>(w, Geometry.Width);
-    if (!Bild->Speicherz(stride * (Geometry.Height + 1) + Geometry.Height + 50000))
+    if (!Bild->Speicherz(BandReserve(w, ImageHeight(), Geometry)))
         return false;
     // Only a window that will open joins the settings form.
     if (frame_->FormSettAstrom)
@@ -489,7 +486,7 @@ int TFormBildausschnitt::ImageHeight() const
 
 int64_t TFormBildausschnitt::BandCount() const
 {
-    return std::max<int64_t>(ImageWidth(), Geometry.Width) * Geometry.Height;
+    return BandPixelCount(ImageWidth(), ImageHeight(), Geometry);
 }
 
 bool TFormBildausschnitt::ReadBand(int first, bool repaint)

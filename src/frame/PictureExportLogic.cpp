@@ -79,6 +79,8 @@ TExportRead ReadExportPicture(TBildN& bild, const TRect& part, const TExportLut&
             return TExportRead::NoFile;
         file = &own;
     }
+    if (!bild.FileInfo.RefreshDataOffset(*file))
+        return TExportRead::NoFile;
     picture.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     std::vector<uint16_t> row(static_cast<size_t>(W0));
     const int64_t rowBytes = 2 * static_cast<int64_t>(W0);

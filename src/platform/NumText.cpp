@@ -32,12 +32,12 @@ private:
 
 [[noreturn]] void RejectInt(const std::string& s)
 {
-    throw EConvertError("'" + s + "' ist kein g\xFCltiger Integerwert");
+    throw EConvertError("'" + s + "' is not a whole number");
 }
 
 [[noreturn]] void RejectFloat(const std::string& s)
 {
-    throw EConvertError("'" + s + "' ist kein g\xFCltiger Gleitkommawert");
+    throw EConvertError("'" + s + "' is not a number");
 }
 
 bool ParseInt64(const std::string& s, int64_t& out)
@@ -73,6 +73,12 @@ bool ParseInt64(const std::string& s, int64_t& out)
 }
 
 } // namespace
+
+EConvertError ItemConvertError(const std::string& item, const std::string& text, const std::string& file, bool whole)
+{
+    return EConvertError(item + "=" + text + " in " + (file.empty() ? std::string("the header") : file) +
+                         (whole ? " is not a whole number" : " is not a number"));
+}
 
 namespace {
 

@@ -7,12 +7,15 @@
 
 namespace kp {
 
-// Raised by the conversions on text they reject; what() is the class library's
-// message, in Latin-1 ("'abc' ist kein g\xFCltiger Gleitkommawert").
+// Raised by the conversions on text they reject ("'abc' is not a number").
 class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The error for an item of a file whose text is no number, naming both:
+// "Width=abc in /path/x.st7 is not a whole number" (an empty file: "in the header").
+EConvertError ItemConvertError(const std::string& item, const std::string& text, const std::string& file, bool whole);
 
 // Optional blanks, optional sign, decimal digits; nothing else (the empty text is rejected).
 int StrToInt(const std::string& s);

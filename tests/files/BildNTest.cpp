@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -148,6 +149,32 @@ TEST(BildN, FitsBandHoldsHostValues)
     ASSERT_EQ(b.ReadPixels(3, 6), TBildN::ReadOk);
     EXPECT_EQ(b.Pixels[3], 0);
     EXPECT_EQ(b.Pixels[5], 0);
+}
+
+// Another image of the same file saves its header, which needs more blocks
+// than the file had: this image's bands and parts follow the pixels.
+TEST(BildN, HeaderGrownThroughAnotherImageOfTheFile)
+{
+    kp::ScopedScriptedDialogs dlg;
+    kt::TempDir dir;
+    const std::string name = dir.file("scan.fit");
+    const int W = 9, H = 7;
+    const std::vector<uint16_t> px = Pattern(W, H);
+    fixture::WriteFits(name, W, H, px);
+    TBildN shown, other;
+    fixture::Open(shown, name);
+    fixture::Open(other, name);
+    ASSERT_EQ(shown.FileInfo.HeaderSize, 2880);
+    for (int i = 1; i <= 40; ++i)
+        other.FileInfo.FitsHeader->KeyValues.Add("HISTORY" + std::to_string(i) + "=grown");
+    ASSERT_EQ(other.FileInfo.WriteFileInfo(name, 1), 0);
+    ASSERT_EQ(other.FileInfo.HeaderSize, 5760);
+
+    ASSERT_EQ(shown.ReadPixels(0, W * H), TBildN::ReadOk);
+    EXPECT_EQ(std::vector<uint16_t>(shown.Pixels.begin(), shown.Pixels.begin() + W * H), px);
+    const std::string part = dir.file("part.fit");
+    ASSERT_EQ(shown.WritePartOfImage(0, H, part), 0);
+    EXPECT_EQ(fixture::AllPixels(part), px);
 }
 
 // Signed 16-bit data (no BZERO): a pixel below 0 is 0 in the band and in
@@ -350,6 +377,55 @@ TEST_F(BildNTest, FailedHeaderLeavesNoFileBehind)
     EXPECT_EQ(kt::ReadFile(part), "old");
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"part.st7", "scan.st7"}));
     EXPECT_FALSE(dlg.Messages().empty());
+}
+
+// A line time that no number gives (a decimal comma in the Note, no
+// Shiftime): every derived file says which item of which file, returns -1 and
+// leaves no file behind.
+TEST(BildN, WritersStopOnAHeaderItemThatIsNoNumber)
+{
+    struct Row {
+        const char* name;
+        const char* target;
+        std::function<int(TBildN&, const std::string&, TCalibrationLines&)> write;
+    };
+    const std::vector<Row> rows = {
+        {"part", "p.st7",
+         [](TBildN& b, const std::string& t, TCalibrationLines&) { return b.WritePartOfImage(1, 3, t); }},
+        {"part as FITS", "p.fit",
+         [](TBildN& b, const std::string& t, TCalibrationLines&) { return b.WritePartOfImage(0, 3, t); }},
+        {"rectangle", "r.fit",
+         [](TBildN& b, const std::string& t, TCalibrationLines&) {
+             return b.WritePartOfImageRect(TRect(1, 1, 4, 4), t);
+         }},
+        {"dark line", "d.st7",
+         [](TBildN& b, const std::string& t, TCalibrationLines& l) { return b.CreateDarkLine(t, l); }},
+        {"dark correction", "c.st7",
+         [](TBildN& b, const std::string& t, TCalibrationLines& l) { return b.DarkLineCorrect(t, l, 0); }},
+        {"enlarged", "e.st7", [](TBildN& b, const std::string& t, TCalibrationLines&) { return b.Enlarge3times(t); }},
+    };
+    kt::TempDir dir;
+    const std::string src = dir.file("scan.st7");
+    const int W = 6, H = 5;
+    fixture::WriteSbig(src, W, H, Pattern(W, H), [](TFileInfo& fi) {
+        fi.SetItem("Shiftime", "0");
+        fi.SetNote("Sekunden je Reihe 0,17");
+    });
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        kp::ScopedScriptedDialogs dlg;
+        TBildN image;
+        fixture::Open(image, src);
+        TCalibrationLines lines;
+        lines.GrowDarkLine(W);
+        lines.DarkLineWidth = W;
+        dlg.Reset();
+        dlg.inputAnswers = {"0"}; // the ramp of the dark line
+        EXPECT_EQ(r.write(image, dir.file(r.target), lines), -1);
+        EXPECT_EQ(dlg.Messages(),
+                  std::vector<std::string>{"Note=Sekunden je Reihe 0,17 in " + src + " is not a number"});
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"scan.st7"});
+    }
 }
 
 TEST_F(BildNTest, RectanglesAreOrderedAndMustLieInsideTheImage)

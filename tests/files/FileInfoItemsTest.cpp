@@ -15,14 +15,23 @@
 
 namespace {
 
-const char* const kError = "EConvertError";
+// The conversion error of a header item names the item and its file.
+const std::string kFile = "/images/x.st7";
+std::string NotWhole(const std::string& item)
+{
+    return item + " in " + kFile + " is not a whole number";
+}
+std::string NotNumber(const std::string& item)
+{
+    return item + " in " + kFile + " is not a number";
+}
 
 std::string Num(long double v)
 {
     return kp::FloatToStr(v);
 }
 
-// A getter's result as text, or kError when it raised the conversion error.
+// A getter's result as text, or the message of the conversion error it raised.
 using Reader = std::function<std::string(const TFileInfo&)>;
 
 struct ReadCase {
@@ -42,11 +51,12 @@ TEST(FileInfoItems, GettersApplyTheirReadingRule)
         return [get](const TFileInfo& fi) { return Num((fi.*get)()); };
     };
     const std::vector<ReadCase> cases = {
-        {"ExposureUntrimmedRefusesBlank", "Exposure", "1500 ", intOf(&TFileInfo::GetExposure), kError},
+        {"ExposureUntrimmedRefusesBlank", "Exposure", "1500 ", intOf(&TFileInfo::GetExposure),
+         NotWhole("Exposure=1500 ")},
         {"ExposureReads", "Exposure", "1500", intOf(&TFileInfo::GetExposure), "1500"},
         {"HeightTrimmed", "Height", "2865 ", intOf(&TFileInfo::GetHeight), "2865"},
-        {"HeightNotANumber", "Height", "abc", intOf(&TFileInfo::GetHeight), kError},
-        {"WidthEmpty", "Width", "", intOf(&TFileInfo::GetWidth), kError},
+        {"HeightNotANumber", "Height", "abc", intOf(&TFileInfo::GetHeight), NotWhole("Height=abc")},
+        {"WidthEmpty", "Width", "", intOf(&TFileInfo::GetWidth), NotWhole("Width=")},
         {"CCDHeightUntrimmedFallsBack", "CCDHeight", "512 ", intOf(&TFileInfo::GetCCDHeight), "509"},
         {"CCDHeightReads", "CCDHeight", "512", intOf(&TFileInfo::GetCCDHeight), "512"},
         {"RampStartLetters", "RampStart", "x", intOf(&TFileInfo::GetRampStart), "0"},
@@ -60,10 +70,10 @@ TEST(FileInfoItems, GettersApplyTheirReadingRule)
         {"TrackTimeMissing", "Track_time", std::nullopt, intOf(&TFileInfo::GetTrackTime), "99"},
         {"ShiftimeMissing", "Shiftime", std::nullopt, floatOf(&TFileInfo::GetShiftime), "0"},
         {"ShiftimeBlank", "Shiftime", "  ", floatOf(&TFileInfo::GetShiftime), "0"},
-        {"ShiftimeLetters", "Shiftime", "fast", floatOf(&TFileInfo::GetShiftime), kError},
-        {"FocalLengthEmpty", "Focal_length", "", floatOf(&TFileInfo::GetFocalLength), kError},
+        {"ShiftimeLetters", "Shiftime", "fast", floatOf(&TFileInfo::GetShiftime), NotNumber("Shiftime=fast")},
+        {"FocalLengthEmpty", "Focal_length", "", floatOf(&TFileInfo::GetFocalLength), NotNumber("Focal_length=")},
         {"TemperatureReads", "Temperature", " -10.5 ", floatOf(&TFileInfo::GetTemperature), "-10.5"},
-        {"EGainNan", "E_gain", "nan", floatOf(&TFileInfo::GetEGain), kError},
+        {"EGainNan", "E_gain", "nan", floatOf(&TFileInfo::GetEGain), NotNumber("E_gain=nan")},
         {"DeclinationMissing", "Declination", std::nullopt, floatOf(&TFileInfo::GetDeclination), "1000"},
         {"RaEmpty", "Right_ascension", "", floatOf(&TFileInfo::GetRightAscension), "1000"},
         {"Ra370", "Right_ascension", "370", floatOf(&TFileInfo::GetRightAscension), "10"},
@@ -79,12 +89,20 @@ TEST(FileInfoItems, GettersApplyTheirReadingRule)
          "in range"},
         {"TimeObsFromTime", "TIME_OBS", std::nullopt, [](const TFileInfo& fi) { return fi.GetTimeObs(); },
          "21:12:01.00"},
+        {"SecondsFromANoteWithAComma", "Note", "Sekunden je Reihe 0,17",
+         [](const TFileInfo& fi) {
+             TFileInfo noShiftime(fi);
+             noShiftime.SetItem("Shiftime", "0");
+             return Num(noShiftime.GetSecondsPerLine());
+         },
+         NotNumber("Note=Sekunden je Reihe 0,17")},
         {"NoteAsStored", "Note", "  free text ", [](const TFileInfo& fi) { return fi.GetNote(); }, "  free text "},
         {"AnyItem", "Filter", "R", [](const TFileInfo& fi) { return fi.GetItem("FILTER"); }, "R"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TFileInfo fi;
+        fi.FileName = kFile;
         const int i = fi.Items.IndexOfName(c.key);
         if (i >= 0)
             fi.Items.Delete(i);
@@ -94,8 +112,8 @@ TEST(FileInfoItems, GettersApplyTheirReadingRule)
         std::string got;
         try {
             got = c.read(fi);
-        } catch (const kp::EConvertError&) {
-            got = kError;
+        } catch (const kp::EConvertError& e) {
+            got = e.what();
         }
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(fi.Items.Lines(), before);

@@ -269,17 +269,17 @@ TEST(FileInfo, BadFilesAreRefusedAndChangeNothing)
         {"AbsurdSize", HeaderBytes(FileLines(1000000, 2000000000)), {size + "1000000, Height 2000000000 "}},
         {"HeightNotANumber",
          HeaderBytes({"ST-7 Image", "Exposure = 1", "Height = abc", "Width = 4", "End"}),
-         {"'abc' ist kein g\xFCltiger Integerwert"}},
+         {"Height=abc in {file} is not a whole number"}},
         {"HeightTooLargeForAnInt",
          HeaderBytes({"ST-7 Image", "Exposure = 1", "Height = 99999999999", "Width = 4", "End"}),
-         {"'99999999999' ist kein g\xFCltiger Integerwert"}},
+         {"Height=99999999999 in {file} is not a whole number"}},
         {"ExposureMissing",
          HeaderBytes({"ST-7 Image", "Height = 3", "Width = 4", "End"}),
-         {"'' ist kein g\xFCltiger Integerwert"}},
+         {"Exposure= in {file} is not a whole number"}},
         {"BinaryGarbage", Garbage(4096, 7), {}},
         {"AllZero",
          std::string(4096, '\0'),
-         {" Is this realy a *.st? file (SBIG file format?) ", "'' ist kein g\xFCltiger Integerwert"}},
+         {" Is this realy a *.st? file (SBIG file format?) ", "Exposure= in {file} is not a whole number"}},
     };
     kt::TempDir dir;
     const std::string good = dir.file("good.st7");
@@ -299,8 +299,13 @@ TEST(FileInfo, BadFilesAreRefusedAndChangeNothing)
         EXPECT_EQ(fi.ReadFileInfo(name), -1);
         if (c.messages.empty())
             EXPECT_FALSE(dlg.Messages().empty());
-        else
-            EXPECT_EQ(dlg.Messages(), c.messages);
+        else {
+            std::vector<std::string> expected = c.messages;
+            for (std::string& m : expected)
+                if (const size_t at = m.find("{file}"); at != std::string::npos)
+                    m.replace(at, 6, name);
+            EXPECT_EQ(dlg.Messages(), expected);
+        }
         EXPECT_EQ(Lines(fi), Lines(before));
         EXPECT_EQ(fi.FileName, good);
         EXPECT_EQ(fi.HeaderSize, 2048);

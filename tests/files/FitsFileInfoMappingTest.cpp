@@ -422,8 +422,9 @@ TEST_F(FitsMapping, RefusedFitsFileLeavesTheHeaderAsItWas)
     cards = ForeignCards();
     cards[8] = "EXPTIME = 'sixty'";
     dialogs.Reset();
-    EXPECT_EQ(fi.ReadFileInfo(Write("e.fits", Header(cards) + Data())), -1);
-    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"'sixty' ist kein g\xFCltiger Gleitkommawert"});
+    const std::string e = Write("e.fits", Header(cards) + Data());
+    EXPECT_EQ(fi.ReadFileInfo(e), -1);
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"EXPTIME=sixty in " + e + " is not a number"});
     EXPECT_EQ(fi.GetExposure(), 50);
 
     // Writing the header into a file it cannot read changes nothing there.

@@ -63,6 +63,27 @@ std::string Data()
     return d;
 }
 
+// One header block of cards without END.
+std::string NoEndBlock()
+{
+    std::string h;
+    for (const auto& c : ImageCards())
+        h += Card(c);
+    while (h.size() < 2880)
+        h += Card("COMMENT no end yet");
+    return h;
+}
+
+// Two blocks of pixel bytes with an END card at byte `at`.
+std::string PixelsWithEndAt(size_t at)
+{
+    std::string d(2 * 2880, '\0');
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = static_cast<char>(i * 7 + 1);
+    d.replace(at, 80, Card("END"));
+    return d;
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -181,7 +202,13 @@ TEST_F(FitsFile, RefusesWhatItCannotShow)
     };
     const std::vector<Row> rows = {
         {"short", Header(ImageCards()).substr(0, 2000), " Can not read File"},
-        {"no END", Header(ImageCards()).substr(0, 400) + std::string(2480, ' '), " Can not read File"},
+        {"no END", Header(ImageCards()).substr(0, 400) + std::string(2480, ' '),
+         " Can not read File, no END card in the FITS header "},
+        // Pixels that happen to hold END's 80 bytes do not end a header that has none.
+        {"END inside the pixels", NoEndBlock() + PixelsWithEndAt(5 * 80),
+         " Can not read File, no END card in the FITS header "},
+        {"END leading the pixels", NoEndBlock() + PixelsWithEndAt(0),
+         " Can not read File, no END card in the FITS header "},
         {"not SIMPLE", Header({"BITPIX  =                   16"}), " Not a FITS file, the first card is not SIMPLE "},
         {"float", Header(ImageCards(-32)) + Data(), " Can only read 16 bit FITS files, BITPIX is -32 "},
         {"bytes", Header(ImageCards(8)) + Data(), " Can only read 16 bit FITS files, BITPIX is 8 "},

@@ -288,10 +288,12 @@ TEST(Frame, NoMemoryForTheBandOpensNoWindow)
 {
     kt::TempDir dir;
     const std::string good = dir.file("good.st7");
-    ft::WriteSbig(good, 3000, 4, Ramp); // its band needs more than a buffer holds at start
+    // 1,170,000 pixels: the loader's read fits the limit below; the window's
+    // band reserve (its rows, one row more and 50,000 pixels) does not.
+    ft::WriteSbig(good, 3000, 390, Ramp);
     FrameFixture f;
     f.dialogs.Reset();
-    TBildN::ReserveLimit = 1200000; // the file's own pixels fit, the band does not
+    TBildN::ReserveLimit = 1200000;
     f.Open({good});
     TBildN::ReserveLimit = INT64_MAX;
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{" Can not allocate memory in Speicherz(long int Bildgr), "

@@ -230,6 +230,28 @@ TEST(ImageWindow, ScrolledSidewaysShowsTheBandAsMappedAtOnce)
     EXPECT_EQ(wrong, 0);
 }
 
+// A row of 1,048,576 pixels is shown 16000 wide: the window holds that row,
+// not as many rows of it as the display has lines.
+TEST(ImageWindow, WideImageOfOneRowHoldsOnlyThatRow)
+{
+    kt::TempDir dir;
+    const std::string path = dir.file("row.st7");
+    const int W = 1 << 20;
+    auto value = [](int x, int) { return static_cast<uint16_t>(x * 7); };
+    ft::WriteSbig(path, W, 1, value);
+    FrameFixture f;
+    f.Open({path});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt* w = f.Windows()[0];
+    EXPECT_EQ(f.dialogs.Messages().at(1), " Image width to large :1048576 is set to : 16000");
+    EXPECT_LE(w->Bild->PixelCapacity, 3 * int64_t(W));
+    EXPECT_LE(w->Bild->bufsize, 2 * 16000);
+    ASSERT_EQ(w->Bild->BandPixels, W);
+    for (int x : {0, 15999, W - 1})
+        EXPECT_EQ(w->Bild->Pixels[static_cast<size_t>(x)], value(x, 0)) << x;
+    EXPECT_EQ(w->DisplayBitmap.pixelIndex(15999, 0), GreyIndex(value(15999, 0), 200, GreyDivisor(512), true));
+}
+
 TEST(ImageWindow, ShortImageStaysAtLineZero)
 {
     WindowFixture t(8, 300, LineValue);

@@ -355,3 +355,96 @@ TEST(ShowFitsForm, ShippedListsPassOurOwnFitsFiles)
 }
 
 } // namespace
+
+namespace {
+
+// An unsigned 16-bit FITS image of W x H pixels, pixel (x, y) = 100 + (37 x + 11 y) mod 800
+// with `cards` header cards (END included).
+uint16_t Pixel(int x, int y)
+{
+    return static_cast<uint16_t>(1000 + 37 * x + 11 * y);
+}
+
+std::string UnsignedFits(int cards, int W, int H)
+{
+    std::string h = ValueCard("SIMPLE", "T") + ValueCard("BITPIX", "16") + ValueCard("NAXIS", "2") +
+                    ValueCard("NAXIS1", std::to_string(W)) + ValueCard("NAXIS2", std::to_string(H)) +
+                    ValueCard("BZERO", "32768");
+    for (int i = 6; i < cards - 1; ++i)
+        h += Card("COMMENT card " + std::to_string(i));
+    h += Card("END");
+    h.resize(static_cast<size_t>(FitsHeaderBytes(cards)), ' ');
+    std::string d;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint16_t w = static_cast<uint16_t>(Pixel(x, y) - 32768);
+            d += static_cast<char>(w >> 8);
+            d += static_cast<char>(w & 0xFF);
+        }
+    d.resize((d.size() + 2879) / 2880 * 2880, '\0');
+    return h + d;
+}
+
+// The viewer grows the header of an image that is open in a window: the
+// window's band and a part written from it still hold the file's pixels.
+TEST(ShowFitsForm, GrowingTheHeaderOfAnOpenImageKeepsItsPixels)
+{
+    InstallCheckLists();
+    kt::TempDir dir;
+    const std::string path = dir.file("scan.fit");
+    const int W = 60, H = 40;
+    kt::WriteFile(path, UnsignedFits(34, W, H));
+    ft::FrameFixture fx;
+    fx.Open({path});
+    ASSERT_EQ(fx.Windows().size(), 1u);
+    TFormBildausschnitt* w = fx.Windows().front();
+
+    fx.dialogs.boxAnswers = {kp::mrNo}; // do not store the window's header first
+    w->findChild<QAction*>("ShowFileInfoonlyFits1")->trigger();
+    TShowFitsForm* form = fx.frame->ShowFitsForm;
+    ASSERT_TRUE(form);
+    fx.dialogs.fileAnswers = {{path}};
+    form->Button1->click();
+    std::vector<std::string> lines = form->MemoLines();
+    ASSERT_EQ(lines.size(), 34u);
+    lines.pop_back();
+    for (int i = 0; i < 4; ++i)
+        lines.push_back(Card("HISTORY added " + std::to_string(i)));
+    lines.push_back(Card("END"));
+    std::string text;
+    for (const auto& l : lines)
+        text += l + "\n";
+    form->Memo1->setPlainText(kp::ToQ(text));
+    form->Button2->click();
+    ASSERT_EQ(fx.dialogs.Messages().back(), "Lines Stored 72");
+
+    fx.dialogs.Reset();
+    w->BitBtn1->click();
+    ASSERT_EQ(fx.dialogs.Messages(), std::vector<std::string>{});
+    const TBildN& bild = *w->Bild;
+    ASSERT_EQ(bild.BandFirst, 0);
+    ASSERT_EQ(bild.BandPixels, int64_t(W) * H);
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            wrong += bild.Pixels[static_cast<size_t>(y * W + x)] != Pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+    // Its picture is that of a window opened on the file as it is now.
+    fx.Open({path});
+    ASSERT_EQ(fx.Windows().size(), 2u);
+    w->BitBtn1->click();
+    EXPECT_TRUE(w->DisplayBitmap == fx.Windows()[1]->DisplayBitmap);
+
+    const std::string part = dir.file("part.fit");
+    ASSERT_EQ(w->Bild->WritePartOfImageRect(TRect(10, 5, 30, 25), part), 0);
+    TBildN read;
+    ASSERT_EQ(read.FileInfo.ReadFileInfo(part), 0);
+    ASSERT_EQ(read.ReadPixels(0, 20 * 20), TBildN::ReadOk);
+    wrong = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            wrong += read.Pixels[static_cast<size_t>(y * 20 + x)] != Pixel(10 + x, 5 + y);
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace

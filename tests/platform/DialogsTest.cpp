@@ -28,7 +28,7 @@ TEST(Dialogs, HandlerGuardShowsTheExceptionAndStops)
     }));
     EXPECT_FALSE(after);
     ASSERT_EQ(d.Messages().size(), 1u);
-    EXPECT_EQ(d.Messages()[0], "'abc' ist kein g\xFCltiger Gleitkommawert");
+    EXPECT_EQ(d.Messages()[0], "'abc' is not a number");
     EXPECT_TRUE(kp::Guarded([] {}));
 }
 

@@ -22,19 +22,19 @@ TEST(NumText, IntegersAcceptSignAndDigitsOnly)
     EXPECT_EQ(StrToIntDef("x", 10), 10);
 }
 
-TEST(NumText, RejectedTextGivesTheClassLibraryMessage)
+TEST(NumText, RejectedTextIsNamedInTheMessage)
 {
     try {
         StrToFloat("abc");
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'abc' ist kein g\xFCltiger Gleitkommawert");
+        EXPECT_STREQ(e.what(), "'abc' is not a number");
     }
     try {
         StrToInt("");
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'' ist kein g\xFCltiger Integerwert");
+        EXPECT_STREQ(e.what(), "'' is not a whole number");
     }
 }
 
