@@ -249,6 +249,7 @@ TEST(ImageWindow, WideImageOfOneRowHoldsOnlyThatRow)
     ASSERT_EQ(w->Bild->BandPixels, W);
     for (int x : {0, 15999, W - 1})
         EXPECT_EQ(w->Bild->Pixels[static_cast<size_t>(x)], value(x, 0)) << x;
+    w->FinishDisplayBitmap();
     EXPECT_EQ(w->DisplayBitmap.pixelIndex(15999, 0), GreyIndex(value(15999, 0), 200, GreyDivisor(512), true));
 }
 
