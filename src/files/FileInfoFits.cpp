@@ -26,15 +26,11 @@ bool IsSbigCamera(const std::string& type)
 
 bool LettersWanted(const std::string& kind) { return kind != "Standard" && kind != "SubArray"; }
 
-// A FITS real: the number routines' grammar, with a FITS 'D' exponent allowed.
+// A FITS real; text that is no number raises the conversion error naming the item.
 long double Real(const std::string& key, const std::string& text, const std::string& file)
 {
-    std::string t = kp::Trim(text);
-    const size_t d = t.find_first_of("Dd");
-    if (d != std::string::npos && d > 0)
-        t[d] = 'E';
     long double v;
-    if (!kp::TryStrToFloat(t, v))
+    if (!TryFitsReal(text, v))
         throw kp::ItemConvertError(key, kp::Trim(text), file, false);
     return v;
 }

@@ -32,6 +32,15 @@ std::vector<std::string> Split(const std::string& s, char sep)
 
 } // namespace
 
+bool TryFitsReal(const std::string& text, long double& value)
+{
+    std::string t = kp::Trim(text);
+    const size_t d = t.find_first_of("Dd");
+    if (d != std::string::npos && d > 0)
+        t[d] = 'E';
+    return kp::TryStrToFloat(t, value);
+}
+
 std::string FloatToFitsString(long double value)
 {
     if (!std::isfinite(value))

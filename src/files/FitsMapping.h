@@ -8,6 +8,10 @@
 // ("1.5E-6"); 0 and -0 as "0.00"; "" for a value that is not finite.
 std::string FloatToFitsString(long double value);
 
+// A real of a FITS card, blanks around it ignored and a Fortran exponent
+// ("1.5D-3") taken; false for text that is no number.
+bool TryFitsReal(const std::string& text, long double& value);
+
 // "MM/DD/YY" to "YYYY-MM-DD": a year below 50 counts from 2000, from 50 on
 // from 1900 (so "100" is 2000 and "101" 2001), four digits as they stand. Raises kp::EConvertError
 // when a field is not a number or the month or day is out of range.

@@ -1,5 +1,6 @@
 #include "files/FitsWcs.h"
 
+#include "files/Cxx.h"
 #include "files/FitsMapping.h"
 #include "platform/NumText.h"
 
@@ -18,10 +19,29 @@ bool OwnAxesMatrix(const kp::TStringList& kv)
     long double v[4];
     const char* const keys[] = {"PC1_1", "PC1_2", "PC2_1", "PC2_2"};
     for (int i = 0; i < 4; ++i)
-        if (!kp::TryStrToFloat(kp::Trim(kv.Values(keys[i])), v[i]))
+        if (!TryFitsReal(kv.Values(keys[i]), v[i]))
             return false;
     return v[0] == 0 && v[1] == 1 && v[2] == 1 && v[3] == 0;
 }
+
+namespace {
+
+// The seconds per line the drift model reads from the cards: the program's
+// keyword, else the step per line at the reference declination.
+bool PositiveLineTime(const kp::TStringList& kv)
+{
+    long double v = 0;
+    if (kv.IndexOfName("SHIFTIME") >= 0)
+        return TryFitsReal(kv.Values("SHIFTIME"), v) && v > 0;
+    long double dec = 0;
+    if (!TryFitsReal(kv.Values("CDELT1"), v))
+        return false;
+    if (!TryFitsReal(kv.Values("CRVAL2"), dec) && !TryFitsReal(kv.Values("DECLINAT"), dec))
+        return false;
+    return dec > -90 && dec < 90 && TCxx::DegreesToShiftTime(v, dec) > 0;
+}
+
+} // namespace
 
 bool ForeignWcsCards(const kp::TStringList& kv)
 {
@@ -33,7 +53,16 @@ bool ForeignWcsCards(const kp::TStringList& kv)
             return true;
     const bool anyPc = kv.IndexOfName("PC1_1") >= 0 || kv.IndexOfName("PC1_2") >= 0 || kv.IndexOfName("PC2_1") >= 0 ||
                        kv.IndexOfName("PC2_2") >= 0;
-    return anyPc && !OwnAxesMatrix(kv);
+    if (anyPc)
+        return !OwnAxesMatrix(kv);
+    if (c < 0)
+        return false;
+    // A plate carree without a matrix is the earlier drift form only with the
+    // pair of rotations that form always carried (standard writers give
+    // CROTA2 alone, if any) and a line time the drift model can use; any other
+    // is read as the standard defines it.
+    const bool rotations = kv.IndexOfName("CROTA1") >= 0 && kv.IndexOfName("CROTA2") >= 0;
+    return !rotations || !PositiveLineTime(kv);
 }
 
 namespace {
@@ -59,7 +88,7 @@ void ShiftForeignWcs(kp::TStringList& kv, long double left, long double top)
             if (!StartsWith(name, key.c_str()) || name.size() > key.size() + 1)
                 continue;
             long double v = 0;
-            if (!kp::TryStrToFloat(kp::Trim(kv.ValueFromIndex(i)), v))
+            if (!TryFitsReal(kv.ValueFromIndex(i), v))
                 continue;
             kv[i] = name + "=" + FloatToFitsString(v - by);
             primary = primary || name == key;
@@ -151,11 +180,8 @@ std::string WcsCards(const kp::TStringList& kv)
         seen.push_back(key);
         std::string value = kp::Trim(kv.ValueFromIndex(i));
         if (numeric) {
-            const size_t d = value.find_first_of("Dd");
-            if (d != std::string::npos && d > 0)
-                value[d] = 'E';
             long double v = 0;
-            if (!kp::TryStrToFloat(value, v) || !std::isfinite(static_cast<double>(v)))
+            if (!TryFitsReal(value, v) || !std::isfinite(static_cast<double>(v)))
                 continue;
             char buf[32];
             const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v));

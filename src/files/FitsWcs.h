@@ -16,7 +16,9 @@ struct wcsprm;
 // The PC cards are the exchange of the axes this program writes.
 bool OwnAxesMatrix(const kp::TStringList& keyValues);
 // Cards of another program's plate solution: CD cards, a projection other than
-// the plate carree, or a PC matrix other than the program's own.
+// the plate carree, a PC matrix other than the program's own, or a plate
+// carree without a matrix that is not the earlier drift form (CROTA1 and
+// CROTA2 both given, and a positive line time).
 bool ForeignWcsCards(const kp::TStringList& keyValues);
 
 // Another program's reference pixels follow a part that starts at column

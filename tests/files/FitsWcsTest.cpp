@@ -63,4 +63,39 @@ TEST(FitsWcs, CoordinatesThatGiveNoSkyPositionSayWhy)
                      .Valid());
 }
 
+// Which plate carree headers the drift model reads: the program's own forms,
+// now and earlier, whatever their rotation values; every other goes to the
+// standard reader.
+TEST(FitsWcs, PlateCarreeIsForeignUnlessTheProgramsDriftForm)
+{
+    const std::vector<std::string> car = {"CTYPE1=RA---CAR", "CTYPE2=DEC--CAR", "CRVAL1=100.0", "CRVAL2=60.0",
+                                          "CDELT2=-0.0002"};
+    struct Row {
+        const char* name;
+        std::vector<std::string> extra;
+        bool foreign;
+    } rows[] = {
+        {"earlier form", {"CDELT1=0.0041", "CROTA1=90.0", "CROTA2=90.0"}, false},
+        {"earlier form from an SBIG header", {"CDELT1=0.0041", "CROTA1=0.00", "CROTA2=0.00"}, false},
+        {"earlier form, line time kept", {"SHIFTIME=2.0", "CROTA1=90.009", "CROTA2=90.009"}, false},
+        {"Fortran exponent", {"CDELT1=4.1D-3", "CROTA1=90.0", "CROTA2=90.0"}, false},
+        {"line time kept over a negative step", {"SHIFTIME=2.0", "CDELT1=-0.0002", "CROTA1=0", "CROTA2=0"}, false},
+        {"written now", {"CDELT1=0.008", "PC1_1=0.0", "PC1_2=1.0", "PC2_1=1.0", "PC2_2=0.0"}, false},
+        {"east left, no rotation", {"CDELT1=-0.0002"}, true},
+        {"east right, no rotation", {"CDELT1=0.0002"}, true},
+        {"standard rotation alone", {"CDELT1=0.0041", "CROTA2=90.0"}, true},
+        {"negative step", {"CDELT1=-0.0002", "CROTA1=90.0", "CROTA2=90.0"}, true},
+        {"negative line time", {"SHIFTIME=-2.0", "CDELT1=0.0041", "CROTA1=90.0", "CROTA2=90.0"}, true},
+        {"no line time", {"CROTA1=90.0", "CROTA2=90.0"}, true},
+        {"unit matrix", {"CDELT1=0.0041", "CROTA1=90.0", "CROTA2=90.0", "PC1_1=1.0", "PC2_2=1.0"}, true},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> lines = car;
+        lines.insert(lines.end(), r.extra.begin(), r.extra.end());
+        EXPECT_EQ(ForeignWcsCards(Lines(lines)), r.foreign) << r.name;
+    }
+    // The program's keywords without any standard cards are its own.
+    EXPECT_FALSE(ForeignWcsCards(Lines({"DRIFTSCN=+Y", "SHIFTIME=-999.0", "RIGHTACE=100.0", "DECLINAT=60.0"})));
+}
+
 } // namespace

@@ -1,8 +1,9 @@
 // Images of another program, written by astropy with the world coordinates
 // of a plate solution (gnomonic, north up or turned, a CD matrix, polynomial
-// distortion): the image window's sky read-out at the corners and the centre
-// must be astropy's within 1", its catalogue predictions (sky to pixel)
-// astropy's pixel, and the header's centre astropy's centre. Coordinates the
+// distortion; a plate carree north up): the image window's sky read-out at
+// the corners and the centre must be astropy's within 1", its catalogue
+// predictions (sky to pixel) astropy's pixel, and the header's centre
+// astropy's centre. Coordinates the
 // program cannot use give no sky position and a message saying why.
 #include "astrometry/OneStar.h"
 #include "files/BildN.h"
@@ -69,6 +70,13 @@ files = {
     'galactic': header(('GLON-TAN', 'GLAT-TAN'), (210.0, 50.0), (1000.5, 750.5),
                        [('CDELT1', -s), ('CDELT2', s)]),
 }
+# A plate carree as astropy writes it: no matrix and no rotation, east left.
+car = WCS(naxis=2)
+car.wcs.ctype = ['RA---CAR', 'DEC--CAR']
+car.wcs.crval, car.wcs.crpix, car.wcs.cdelt = [150.355, 20.167], [1000.5, 750.5], [-s, s]
+car.wcs.radesys, car.wcs.dateobs = 'ICRS', '2026-03-01T22:10:00'
+files['car'] = car.to_header()
+files['car']['OBJECT'] = 'field'
 for name, h in files.items():
     fits.PrimaryHDU(np.zeros((H, W), dtype=np.int16), h).writeto(sys.argv[1] + '/' + name + '.fits')
     if name == 'galactic':
@@ -117,7 +125,7 @@ TEST(ForeignWcs, ReadOutAndPredictionsAreAstropys)
 {
     kt::TempDir dir;
     const auto probes = WriteFiles(dir);
-    ASSERT_EQ(probes.size(), 4u);
+    ASSERT_EQ(probes.size(), 5u);
     const double arcsec = 1.0 / 3600;
     for (const auto& [name, points] : probes) {
         ft::FrameFixture f;
