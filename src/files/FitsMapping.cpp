@@ -69,12 +69,12 @@ std::string DateSbigToFits(const std::string& sbigDate)
 {
     const std::vector<std::string> f = Split(kp::Trim(sbigDate), '/');
     if (f.size() != 3)
-        throw kp::EConvertError("'" + sbigDate + "' ist kein g\xFCltiges Datum");
+        throw kp::EConvertError("'" + sbigDate + "' is not a date (MM/DD/YY)");
     const int month = kp::StrToInt(kp::Trim(f[0]));
     const int day = kp::StrToInt(kp::Trim(f[1]));
     const int yy = kp::StrToInt(kp::Trim(f[2]));
     if (month < 1 || month > 12 || day < 1 || day > 31 || yy < 0 || yy > 8099)
-        throw kp::EConvertError("'" + sbigDate + "' ist kein g\xFCltiges Datum");
+        throw kp::EConvertError("'" + sbigDate + "' is not a date (MM/DD/YY)");
     const int year = yy >= 1000 ? yy : yy >= 50 ? 1900 + yy : 2000 + yy;
     return kp::IntToStr(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day);
 }

@@ -10,7 +10,7 @@ void ShowException(const std::exception& e)
 
 void ShowUnknownException()
 {
-    dialogs().MessageBox("Unbekannte Exception", "Kestrava", TButtons::OK, TIcon::Error);
+    dialogs().MessageBox("An unknown error ended this command", "Kestrava", TButtons::OK, TIcon::Error);
 }
 
 } // namespace kp
