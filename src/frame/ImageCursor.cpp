@@ -23,9 +23,11 @@
 #include "platform/qt/Latin1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -100,6 +102,31 @@ QAction* FindItem(QObject* root, const char* name)
     return root->findChild<QAction*>(QString::fromLatin1(name));
 }
 
+// The hidden cursor item a key of the number pad with Ctrl stands for, or
+// null. With Num Lock off the same keys arrive as the pad's arrows. The main
+// keyboard's digits and arrows are other keys and move nothing.
+const char* KeypadCursorItem(const QKeyEvent& e)
+{
+    if ((e.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || !(e.modifiers() & Qt::KeypadModifier))
+        return nullptr;
+    switch (e.key()) {
+    case Qt::Key_8:
+    case Qt::Key_Up:
+        return "up2";
+    case Qt::Key_2:
+    case Qt::Key_Down:
+        return "down2";
+    case Qt::Key_4:
+    case Qt::Key_Left:
+        return "left2";
+    case Qt::Key_6:
+    case Qt::Key_Right:
+        return "right2";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -135,8 +162,9 @@ void TFormBildausschnitt::ConnectCursor()
                                   {"Help4", &TFormBildausschnitt::Help4Click},
                                   {"Help5", &TFormBildausschnitt::Help5Click},
                               });
-    // Ctrl with the keypad digits; with NumLock off the same keys arrive as
-    // the keypad's arrows.
+    // Ctrl with the keypad digits. The shortcuts name the keys; X11 matches
+    // no shortcut on the keypad modifier, so the keys themselves are taken
+    // in eventFilter, before a focused edit reads Ctrl+arrow as a word step.
     const std::pair<const char*, Qt::Key> keys[] = {
         {"up2", Qt::Key_8}, {"down2", Qt::Key_2}, {"left2", Qt::Key_4}, {"right2", Qt::Key_6}};
     const Qt::Key arrows[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
@@ -149,10 +177,24 @@ void TFormBildausschnitt::ConnectCursor()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a); // the menu holding them is never shown
     }
+    qApp->installEventFilter(this);
 }
 
 bool TFormBildausschnitt::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const char* item = KeypadCursorItem(*static_cast<QKeyEvent*>(event));
+        if (!item || !w || (w != this && !isAncestorOf(w)))
+            return false;
+        // Taking the override keeps the key from any shortcut; the press itself
+        // then moves the cross once.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            if (QAction* a = FindItem(this, item))
+                a->trigger();
+        return true;
+    }
     if (watched == Image1) {
         if (event->type() == QEvent::MouseMove) {
             auto* e = static_cast<QMouseEvent*>(event);
@@ -223,10 +265,9 @@ void TFormBildausschnitt::Image1MouseMove(Qt::MouseButtons buttons, int x, int y
 void TFormBildausschnitt::Image1MouseDown(Qt::MouseButton button, int x, int y)
 {
     Mark.MouseDown(button == Qt::LeftButton, x, y);
-    const TPopupPos p = PopupPosition(x, y);
     if (button == Qt::RightButton) {
-        // The offset is taken from the display area's corner.
-        PopupMenu1->popup(Image1->mapToGlobal(QPoint(p.X, p.Y)));
+        // At the pointer, so that the menu does not cover the star clicked on.
+        PopupMenu1->popup(Image1->mapToGlobal(QPoint(x, y)));
         ClickX = x;
         ClickY = y;
     }
