@@ -127,6 +127,34 @@ const char* KeypadCursorItem(const QKeyEvent& e)
     }
 }
 
+// Sees the keys of the whole program (X11 reports no keypad shortcut, and a
+// focused edit reads Ctrl+arrow as a word step) and takes those meant for
+// the cross of its window.
+class TKeypadCursorKeys : public QObject {
+public:
+    explicit TKeypadCursorKeys(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        const char* item = KeypadCursorItem(*static_cast<QKeyEvent*>(event));
+        if (!item || !w || (w != window_ && !window_->isAncestorOf(w)))
+            return false;
+        // Taking the override keeps the key from any shortcut; the press itself
+        // then moves the cross once.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            if (QAction* a = FindItem(window_, item))
+                a->trigger();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -162,9 +190,8 @@ void TFormBildausschnitt::ConnectCursor()
                                   {"Help4", &TFormBildausschnitt::Help4Click},
                                   {"Help5", &TFormBildausschnitt::Help5Click},
                               });
-    // Ctrl with the keypad digits. The shortcuts name the keys; X11 matches
-    // no shortcut on the keypad modifier, so the keys themselves are taken
-    // in eventFilter, before a focused edit reads Ctrl+arrow as a word step.
+    // Ctrl with the keypad digits. The shortcuts name the keys; the keys
+    // themselves are taken by TKeypadCursorKeys.
     const std::pair<const char*, Qt::Key> keys[] = {
         {"up2", Qt::Key_8}, {"down2", Qt::Key_2}, {"left2", Qt::Key_4}, {"right2", Qt::Key_6}};
     const Qt::Key arrows[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
@@ -177,24 +204,11 @@ void TFormBildausschnitt::ConnectCursor()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a); // the menu holding them is never shown
     }
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new TKeypadCursorKeys(this));
 }
 
 bool TFormBildausschnitt::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        const char* item = KeypadCursorItem(*static_cast<QKeyEvent*>(event));
-        if (!item || !w || (w != this && !isAncestorOf(w)))
-            return false;
-        // Taking the override keeps the key from any shortcut; the press itself
-        // then moves the cross once.
-        event->accept();
-        if (event->type() == QEvent::KeyPress)
-            if (QAction* a = FindItem(this, item))
-                a->trigger();
-        return true;
-    }
     if (watched == Image1) {
         if (event->type() == QEvent::MouseMove) {
             auto* e = static_cast<QMouseEvent*>(event);
