@@ -15,16 +15,6 @@ int64_t Usable(const std::vector<uint16_t>& pixels, int64_t bandPixels)
 
 } // namespace
 
-TPopupPos PopupPosition(int x, int y)
-{
-    TPopupPos p{x + 10, y + 10};
-    if (p.Y > 300)
-        p.Y = y - 50;
-    if (p.X > 400)
-        p.X = x - 100;
-    return p;
-}
-
 void Tmark::MouseDown(bool leftButton, int x, int y)
 {
     if (!leftButton)

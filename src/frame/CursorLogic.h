@@ -1,7 +1,7 @@
-// What the image window computes around the mouse: the pop-up position, the
-// rubber-band selection, the magnifier's placement, the read-out of one pixel,
-// and the patches of band pixels that the zoom, value-table and chart windows
-// show around the last right click.
+// What the image window computes around the mouse: the rubber-band selection,
+// the magnifier's placement, the read-out of one pixel, and the patches of band
+// pixels that the zoom, value-table and chart windows show around the last
+// right click.
 //
 // Band pixels are addressed as in TBildN: column c of band row r at r * W + c.
 // A patch is taken only when every pixel it reads lies within the pixels the
@@ -13,13 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct TPopupPos {
-    int X = 0;
-    int Y = 0;
-};
-// Where the context menu opens for a click at (x, y).
-TPopupPos PopupPosition(int x, int y);
 
 // The rubber-band selection. The corners stay as dragged.
 class Tmark {

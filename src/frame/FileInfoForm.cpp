@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -120,6 +120,8 @@ void TFileInfoForm::BuildForm()
     item(edit, "Copyall1", "Copy all", &TFileInfoForm::Copyall1Click);
     QMenu* help = MainMenu1->addMenu("Help_FileInfo");
     item(help, "Help2", "Help", &TFileInfoForm::Help2Click);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, Handler([this] { Button5Click(); }));
 
     // The selected item, its value and the change command.
     Label13 = MakeLabel(this, "Label13", "If anythin is changed, press button , to update the file");
@@ -449,7 +451,10 @@ void TFileInfoForm::Copyall1Click()
 
 void TFileInfoForm::Button5Click()
 {
-    showMinimized();
+    // Hidden, not minimised: without a window manager a minimised window
+    // stays on the screen, and a window that refuses to close keeps the
+    // program from ending. Showing it again lists the header anew.
+    hide();
 }
 
 // ---------------------------------------------------------------- header tools
@@ -678,12 +683,6 @@ void TFileInfoForm::ShowExpertButtons()
 }
 
 // ---------------------------------------------------------------- window events
-
-void TFileInfoForm::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    showMinimized();
-}
 
 void TFileInfoForm::resizeEvent(QResizeEvent* event)
 {

@@ -109,7 +109,6 @@ public:
     int LineAt(const QPoint& viewportPos) const;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -23,9 +23,11 @@
 #include "platform/qt/Latin1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -100,6 +102,59 @@ QAction* FindItem(QObject* root, const char* name)
     return root->findChild<QAction*>(QString::fromLatin1(name));
 }
 
+// The hidden cursor item a key of the number pad with Ctrl stands for, or
+// null. With Num Lock off the same keys arrive as the pad's arrows. The main
+// keyboard's digits and arrows are other keys and move nothing.
+const char* KeypadCursorItem(const QKeyEvent& e)
+{
+    if ((e.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || !(e.modifiers() & Qt::KeypadModifier))
+        return nullptr;
+    switch (e.key()) {
+    case Qt::Key_8:
+    case Qt::Key_Up:
+        return "up2";
+    case Qt::Key_2:
+    case Qt::Key_Down:
+        return "down2";
+    case Qt::Key_4:
+    case Qt::Key_Left:
+        return "left2";
+    case Qt::Key_6:
+    case Qt::Key_Right:
+        return "right2";
+    default:
+        return nullptr;
+    }
+}
+
+// Sees the keys of the whole program (X11 reports no keypad shortcut, and a
+// focused edit reads Ctrl+arrow as a word step) and takes those meant for
+// the cross of its window.
+class TKeypadCursorKeys : public QObject {
+public:
+    explicit TKeypadCursorKeys(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        const char* item = KeypadCursorItem(*static_cast<QKeyEvent*>(event));
+        if (!item || !w || (w != window_ && !window_->isAncestorOf(w)))
+            return false;
+        // Taking the override keeps the key from any shortcut; the press itself
+        // then moves the cross once.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            if (QAction* a = FindItem(window_, item))
+                a->trigger();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -135,8 +190,8 @@ void TFormBildausschnitt::ConnectCursor()
                                   {"Help4", &TFormBildausschnitt::Help4Click},
                                   {"Help5", &TFormBildausschnitt::Help5Click},
                               });
-    // Ctrl with the keypad digits; with NumLock off the same keys arrive as
-    // the keypad's arrows.
+    // Ctrl with the keypad digits. The shortcuts name the keys; the keys
+    // themselves are taken by TKeypadCursorKeys.
     const std::pair<const char*, Qt::Key> keys[] = {
         {"up2", Qt::Key_8}, {"down2", Qt::Key_2}, {"left2", Qt::Key_4}, {"right2", Qt::Key_6}};
     const Qt::Key arrows[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
@@ -149,6 +204,7 @@ void TFormBildausschnitt::ConnectCursor()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a); // the menu holding them is never shown
     }
+    qApp->installEventFilter(new TKeypadCursorKeys(this));
 }
 
 bool TFormBildausschnitt::eventFilter(QObject* watched, QEvent* event)
@@ -225,10 +281,9 @@ void TFormBildausschnitt::Image1MouseMove(Qt::MouseButtons buttons, int x, int y
 void TFormBildausschnitt::Image1MouseDown(Qt::MouseButton button, int x, int y)
 {
     Mark.MouseDown(button == Qt::LeftButton, x, y);
-    const TPopupPos p = PopupPosition(x, y);
     if (button == Qt::RightButton) {
-        // The offset is taken from the display area's corner.
-        PopupMenu1->popup(Image1->mapToGlobal(QPoint(p.X, p.Y)));
+        // At the pointer, so that the menu does not cover the star clicked on.
+        PopupMenu1->popup(Image1->mapToGlobal(QPoint(x, y)));
         ClickX = x;
         ClickY = y;
     }

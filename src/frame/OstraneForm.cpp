@@ -81,6 +81,13 @@ std::string NoSuchFileMessage(const std::string& path)
     return " Can not open " + path + " , the file does not exist ";
 }
 
+void EndApplicationWithFrame(TOstraneForm& frame)
+{
+    // Queued: the frame's close has returned before the loop is asked to end.
+    QObject::connect(&frame, &TOstraneForm::Ended, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+}
+
 TOstraneForm::TOstraneForm(std::vector<std::string> arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(std::move(arguments))
 {
@@ -256,10 +263,10 @@ void TOstraneForm::CreateForms()
     // Charon start, FITS header viewer. Each joins here when it exists.
     AboutBox = new TAboutBox(this);
     FormZoom = new TFormZoom(this);
-    MdiArea->addSubWindow(FormZoom);
+    AddChild(FormZoom);
     FormZoom->show();
     FormWerte = new TFormWerte();
-    MdiArea->addSubWindow(FormWerte);
+    AddChild(FormWerte);
     FormWerte->show();
     FormAstrometrie = new TFormAstrometrie(this);
     ImageListForm1 = new TImageListForm1(this);
@@ -364,6 +371,19 @@ TOstraneForm::OpenResult TOstraneForm::OpenOneFile(const std::string& path)
     return OpenResult::Opened;
 }
 
+void TOstraneForm::AddChild(QMdiSubWindow* sub)
+{
+    MdiArea->addSubWindow(sub);
+    // On X11 a sub-window's system-menu Close also answers Ctrl+W, which is the
+    // frame's "Show Window List"; there the window keeps only Ctrl+F4.
+    const QKeySequence list(Qt::CTRL | Qt::Key_W);
+    for (QAction* a : sub->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeAll(list) > 0)
+            a->setShortcuts(keys);
+    }
+}
+
 bool TOstraneForm::NewImageWindow(const std::string& path)
 {
     auto* w = new TFormBildausschnitt(this);
@@ -379,7 +399,7 @@ bool TOstraneForm::NewImageWindow(const std::string& path)
     w->OpenWindows = &OpenWindows;
     w->ImageList = &ImageList;
     w->ReportRows = &ReportList;
-    MdiArea->addSubWindow(w);
+    AddChild(w);
     w->CreatedByFrame = 1;
     w->showMaximized();
     return true;
@@ -676,7 +696,11 @@ void TOstraneForm::closeEvent(QCloseEvent* event)
             kp::Guarded([w] { w->Teardown(); });
         kp::Guarded([this] { FormDestroy(); });
         closed_ = true;
-        // The help viewer has no parent: it would outlive the frame.
+        // The frame's own windows and the help viewer, which has no parent,
+        // would otherwise stay on the screen after it.
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isWindow())
+                w->close();
         if (THelpViewer* help = THelpViewer::Instance())
             help->close();
         event->accept();

@@ -178,6 +178,7 @@ private:
     void MergeMenus(TFormBildausschnitt* window);
     void TileChildren(bool vertical);
     void ShowAndMaximize(QMdiSubWindow* sub);
+    void AddChild(QMdiSubWindow* sub);
 
     std::vector<std::string> arguments_;
     QAction* windowsMenuAction_ = nullptr;
@@ -185,3 +186,6 @@ private:
     QPointer<QMdiSubWindow> lastActive_;
     bool closed_ = false;
 };
+
+// The end of the frame ends the application's event loop.
+void EndApplicationWithFrame(TOstraneForm& frame);

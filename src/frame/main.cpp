@@ -16,7 +16,7 @@ int main(int argc, char** argv)
         TOstraneForm frame(std::vector<std::string>(argv + 1, argv + argc));
         // The end of the frame ends the program: no hidden, minimised or
         // parentless window keeps it alive.
-        QObject::connect(&frame, &TOstraneForm::Ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        EndApplicationWithFrame(frame);
         dialogs.SetParent(&frame);
         frame.CreateForms();
         // Without a window manager (a virtual display) maximising does nothing.

@@ -20,19 +20,6 @@
 
 namespace {
 
-TEST(CursorLogic, PopupOpensBesideTheClickAndFlipsNearTheFarEdges)
-{
-    struct Row {
-        int x, y, px, py;
-    };
-    for (const Row& r : {Row{450, 320, 350, 270}, Row{100, 100, 110, 110}, Row{390, 290, 400, 300},
-                         Row{391, 291, 291, 241}, Row{0, 0, 10, 10}}) {
-        const TPopupPos p = PopupPosition(r.x, r.y);
-        EXPECT_EQ(p.X, r.px) << r.x << "," << r.y;
-        EXPECT_EQ(p.Y, r.py) << r.x << "," << r.y;
-    }
-}
-
 TEST(CursorLogic, SelectionFollowsTheLeftButtonOnlyAndKeepsItsCorners)
 {
     Tmark m;

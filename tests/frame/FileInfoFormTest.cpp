@@ -361,12 +361,15 @@ TEST(FileInfoForm, TextExportAndGetByName)
     EXPECT_EQ(fx.form->Edit3->text(), "");
 }
 
-TEST(FileInfoForm, ClosingMinimises)
+TEST(FileInfoForm, ClosingHidesAndKeepsTheWindow)
 {
     FormFixture fx;
     fx.form->show();
-    fx.form->close();
-    EXPECT_TRUE(fx.form->isMinimized());
+    EXPECT_TRUE(fx.form->close());
+    EXPECT_TRUE(fx.form->isHidden());
+    EXPECT_FALSE(fx.form->isMinimized());
+    fx.form->show();
+    EXPECT_TRUE(fx.form->isVisible());
 }
 
 TEST(FileInfoForm, ImageWindowHandsItsHeaderOver)

@@ -2,14 +2,16 @@
 
 #include "files/BildN.h"
 #include "frame/BlinkForm.h"
+#include "frame/FileInfoForm.h"
 #include "frame/FormBildausschnitt.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/qt/Latin1.h"
 #include "platform/qt/Timer.h"
 #include "report/MPCDetais.h"
-#include "platform/qt/Latin1.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +19,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -357,11 +360,23 @@ TEST(Frame, TheEndLeavesNothingToWaitFor)
     f.frame->BlinkForm1->ImageList = &f.frame->ImageList;
     f.frame->BlinkForm1->BlinkImages1Click();
     ASSERT_TRUE(f.frame->BlinkForm1->Timer1.Enabled());
+    // The file-information window open, as the frame's command shows it.
+    f.dialogs.fileAnswers.push_back({a});
+    f.frame->findChild<QAction*>("ShowFileInfo1")->trigger();
+    ASSERT_TRUE(f.frame->FileInfoForm->isVisible());
     int ended = 0;
     QObject::connect(f.frame.get(), &TOstraneForm::Ended, [&] { ++ended; });
+    EndApplicationWithFrame(*f.frame);
     f.dialogs.Reset();
-    f.frame->close();
+    QTimer::singleShot(0, f.frame.get(), [&] { f.frame->close(); });
+    // The bound only ends a loop that would otherwise never end.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the event loop went on after the end";
     EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(f.frame->FileInfoForm->isVisible());
     EXPECT_FALSE(f.frame->BlinkForm1->Timer1.Enabled());
     EXPECT_FALSE(f.frame->Timer1.Enabled() && f.frame->Timer1.Interval() > 0);
     EXPECT_FALSE(f.frame->Timer2.Enabled());

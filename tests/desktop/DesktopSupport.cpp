@@ -1,0 +1,190 @@
+#include "DesktopSupport.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/prctl.h>
+
+namespace dt {
+
+namespace {
+
+QProcess* server = nullptr;
+QString display;
+
+// A connection of the test's own, for what xdotool cannot ask.
+::Display* Connection()
+{
+    static ::Display* d = XOpenDisplay(display.toLatin1().constData());
+    return d;
+}
+
+} // namespace
+
+void EndWithTheTests(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+void StartXServer()
+{
+    if (server)
+        return;
+    server = new QProcess;
+    EndWithTheTests(*server);
+    // -displayfd picks a free display number and writes it once the server
+    // accepts connections; nothing is guessed and nothing waits on a clock.
+    server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"});
+    if (!server->waitForStarted(60000)) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        std::exit(2);
+    }
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!server->waitForReadyRead(60000)) {
+            std::fprintf(stderr, "Xvfb gave no display number: %s\n", server->readAllStandardError().constData());
+            std::exit(2);
+        }
+        out += server->readAllStandardOutput();
+    }
+    display = ":" + QString::fromLatin1(out.trimmed());
+    ::setenv("DISPLAY", display.toLatin1().constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    std::atexit([] {
+        if (::Display* d = Connection())
+            XCloseDisplay(d);
+        server->terminate();
+        server->waitForFinished(10000);
+    });
+}
+
+QString DisplayName()
+{
+    return display;
+}
+
+void Xdo(const QStringList& args)
+{
+    QProcess p;
+    p.start("xdotool", args);
+    ASSERT_TRUE(p.waitForFinished(60000)) << "xdotool " << args.join(' ').toStdString();
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(p.exitCode(), 0) << "xdotool " << args.join(' ').toStdString() << ": "
+                               << p.readAllStandardError().toStdString();
+}
+
+void MoveTo(const QPoint& global)
+{
+    // No --sync: it waits for a motion that never comes when the pointer is
+    // already there. The server delivers xdotool's events in their order.
+    Xdo({"mousemove", QString::number(global.x()), QString::number(global.y())});
+}
+
+void ClickAt(const QPoint& global, int button)
+{
+    MoveTo(global);
+    Xdo({"click", QString::number(button)});
+}
+
+void ClickOn(QWidget* widget, int button)
+{
+    ClickAt(widget->mapToGlobal(widget->rect().center()), button);
+}
+
+void Key(const QString& keys)
+{
+    Xdo({"key", keys});
+}
+
+QString KeyOf(const char* keysym)
+{
+    const int code = Connection() ? XKeysymToKeycode(Connection(), XStringToKeysym(keysym)) : 0;
+    EXPECT_NE(code, 0) << keysym;
+    return QString::number(code);
+}
+
+bool NumLockOn()
+{
+    XkbStateRec state{};
+    if (!Connection() || XkbGetState(Connection(), XkbUseCoreKbd, &state) != Success)
+        return false;
+    const unsigned mask = XkbKeysymToModifiers(Connection(), XStringToKeysym("Num_Lock"));
+    return (state.locked_mods & mask) != 0;
+}
+
+void SetNumLock(bool on)
+{
+    if (NumLockOn() != on)
+        Key("Num_Lock");
+    ASSERT_TRUE(WaitFor([on] { return NumLockOn() == on; }));
+}
+
+bool WaitFor(const std::function<bool()>& condition, int boundMs)
+{
+    return QTest::qWaitFor(condition, boundMs);
+}
+
+QStringList VisibleWindows(const QString& namePattern)
+{
+    QProcess p;
+    p.start("xdotool", {"search", "--onlyvisible", "--name", namePattern});
+    if (!p.waitForFinished(60000)) {
+        ADD_FAILURE() << "xdotool search did not end";
+        return {};
+    }
+    return QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool IsPopup(const QString& windowId)
+{
+    XWindowAttributes a{};
+    return Connection() && XGetWindowAttributes(Connection(), windowId.toULong(), &a) && a.override_redirect;
+}
+
+int WindowHeight(const QString& windowId)
+{
+    XWindowAttributes a{};
+    return Connection() && XGetWindowAttributes(Connection(), windowId.toULong(), &a) ? a.height : 0;
+}
+
+void RequestClose(const QString& windowId)
+{
+    ::Display* d = Connection();
+    ASSERT_NE(d, nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = windowId.toULong();
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+    XSync(d, False);
+}
+
+QString WindowId(QWidget* window)
+{
+    return QString::number(window->window()->winId());
+}
+
+bool ShowAndActivate(QWidget* window)
+{
+    window->show();
+    if (!WaitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }))
+        return false;
+    // Without a window manager the focus is set by the X server's own request.
+    Xdo({"windowfocus", "--sync", WindowId(window)});
+    return WaitFor([window] { return QApplication::activeWindow() == window->window(); });
+}
+
+} // namespace dt
