@@ -180,7 +180,7 @@ std::string CentreReport(const TFileInfo& info, const TStars& stars, const TOneS
                  F5(o.Star->RA) + " DEC calc." + F5(o.Star->Dec) + " \n " + "\n RA calc. " +
                  FormatDMS(o.Star->RA / 15) + " DEC calc." + FormatDMS(o.Star->Dec) + " ";
     long double ra = 0, dec = 0;
-    if (t.empty() && model.PixelToSky(cx, cy, ra, dec) == 1)
+    if (t.empty() && CataloguePixelToSky(model, ScanEquator(info), cx, cy, ra, dec) == 1)
         t = "\n---------------------------------------------\n\n \n Center aproximate positions calculated by one "
             "star \n"
             "\n x " +
