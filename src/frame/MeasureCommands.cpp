@@ -394,7 +394,10 @@ void TFormBildausschnitt::CalculatePositions1Click()
     LoadSetRefPending = 0;
     BusyCursor busy(Image1);
     TFileInfo& info = Bild->FileInfo;
-    const bool solved = RunPlateSolution(*Foto, *SettAstromVar, info, *MesureStars);
+    const TPlateRun run = RunPlateSolution(*Foto, *SettAstromVar, info, *MesureStars);
+    if (run == TPlateRun::ListFull)
+        return;
+    const bool solved = run == TPlateRun::Solved;
     if (ReportRows)
         AssignToReportList(*Foto, *ReportRows, info.GetFileName());
     if (CentreForHeader(*Foto, solved)) {
