@@ -191,18 +191,20 @@ TEST(WorldRects, SettersCorrectTheOverlap)
 TEST(WorldRects, CommonAreaOfTwoScansAndTheirPixelRectangles)
 {
     kp::ScopedScriptedDialogs dlg;
-    // The same strip on two nights: B starts about 60 lines earlier in RA and
-    // reaches about 30 columns further north.
+    // The same strip on two nights, 25 years apart: B starts about 60 lines
+    // earlier in RA and reaches about 30 columns further north. Their lines
+    // follow the parallels of their dates; the sub-frames are the same J2000 sky.
     const TOneStar a = Scan(765, 6000, 382.5L, 3000, 100, 20);
     const TOneStar b = Scan(765, 7000, 400, 3300, 100.5L, 20.01L);
+    const TEquatorOfDate dateA(2451545.0), dateB(2460727.5);
     TWorldRects w;
     w.SetOverLap(100);
-    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, a, TEquatorOfDate()), 1);
-    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 7000, b, TEquatorOfDate()), 1);
+    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, a, dateA), 1);
+    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 7000, b, dateB), 1);
     EXPECT_EQ(w.RaPerLine, b.RaPerLine);
     EXPECT_EQ(w.DegPerPixel, b.PixelScale);
     long double raA = 0, decA = 0;
-    a.PixelToSky(1, 2, raA, decA);
+    CataloguePixelToSky(a, dateA, 1, 2, raA, decA);
     EXPECT_EQ(w.Common.RaStart, raA);  // A starts later
     EXPECT_EQ(w.Common.DecHigh, decA); // and reaches less far north
     EXPECT_NEAR(static_cast<double>(w.Common.Lines), static_cast<double>(w.Common.RaExtent / w.RaPerLine), 1e-9);
@@ -212,15 +214,15 @@ TEST(WorldRects, CommonAreaOfTwoScansAndTheirPixelRectangles)
     for (int k = 0; k < w.GetCount(); ++k) {
         SCOPED_TRACE(k);
         TPixelRect ra, rb;
-        ASSERT_EQ(w.PixelRect(k, ra, a, TEquatorOfDate()), 1);
-        ASSERT_EQ(w.PixelRect(k, rb, b, TEquatorOfDate()), 1);
+        ASSERT_EQ(w.PixelRect(k, ra, a, dateA), 1);
+        ASSERT_EQ(w.PixelRect(k, rb, b, dateB), 1);
         // One size in both images; each placed at the same sky position.
         EXPECT_EQ(ra.Right - ra.Left, rb.Right - rb.Left);
         EXPECT_EQ(ra.Bottom - ra.Top, rb.Bottom - rb.Top);
         EXPECT_EQ(ra.Bottom - ra.Top, static_cast<int>(w.SubHeight));
         long double r1 = 0, d1 = 0, r2 = 0, d2 = 0;
-        a.PixelToSky(ra.Left, ra.Top, r1, d1);
-        b.PixelToSky(rb.Left, rb.Top, r2, d2);
+        CataloguePixelToSky(a, dateA, ra.Left, ra.Top, r1, d1);
+        CataloguePixelToSky(b, dateB, rb.Left, rb.Top, r2, d2);
         EXPECT_NEAR(static_cast<double>(r1), static_cast<double>(r2), 1.01 * static_cast<double>(w.RaPerLine));
         EXPECT_NEAR(static_cast<double>(d1), static_cast<double>(d2), 1.01 * static_cast<double>(w.DegPerPixel));
         EXPECT_GE(ra.Left, 0);
