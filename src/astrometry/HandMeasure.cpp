@@ -9,6 +9,7 @@
 #include "files/FitsMapping.h"
 #include "measure/CentroidBox.h"
 #include "measure/MesureStars.h"
+#include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
 #include <algorithm>
@@ -180,7 +181,7 @@ std::string CentreReport(const TFileInfo& info, const TStars& stars, const TOneS
                  F5(o.Star->RA) + " DEC calc." + F5(o.Star->Dec) + " \n " + "\n RA calc. " +
                  FormatDMS(o.Star->RA / 15) + " DEC calc." + FormatDMS(o.Star->Dec) + " ";
     long double ra = 0, dec = 0;
-    if (t.empty() && model.PixelToSky(cx, cy, ra, dec) == 1)
+    if (t.empty() && CataloguePixelToSky(model, ScanEquator(info), cx, cy, ra, dec) == 1)
         t = "\n---------------------------------------------\n\n \n Center aproximate positions calculated by one "
             "star \n"
             "\n x " +
@@ -198,14 +199,17 @@ std::string CentreReport(const TFileInfo& info, const TStars& stars, const TOneS
     return t;
 }
 
-bool RunPlateSolution(TFoto& foto, const TSettAstromVar& s, TFileInfo& info, TMesureStars& m)
+TPlateRun RunPlateSolution(TFoto& foto, const TSettAstromVar& s, TFileInfo& info, TMesureStars& m)
 {
-    foto.MidExByRa = s.MidExByRa;
-    foto.FileInfo = &info;
     const bool hasCentre = std::any_of(foto.Stars->StarList.begin(), foto.Stars->StarList.end(),
                                        [](const TStarEntry& e) { return e.Name.find("Center") != std::string::npos; });
-    if (!hasCentre)
-        foto.AddCenter();
+    // Without "Center" the solution would keep the old tangent point.
+    if (!hasCentre && foto.AddCenter() != 1) {
+        kp::ShowMessage(StarListFullMessage(*foto.Stars));
+        return TPlateRun::ListFull;
+    }
+    foto.MidExByRa = s.MidExByRa;
+    foto.FileInfo = &info;
     foto.Stars->ClearOutput();
     foto.MesureStars = &m;
     // Rows for every star the list holds, even beyond the setting (a loaded file).
@@ -217,7 +221,7 @@ bool RunPlateSolution(TFoto& foto, const TSettAstromVar& s, TFileInfo& info, TMe
     AssignResultsToStringListResults(foto);
     const bool centre = std::any_of(foto.Stars->OutputList.begin(), foto.Stars->OutputList.end(),
                                     [](const TOutputEntry& e) { return e.Name == "Center"; });
-    return linear == 1 && positions == 1 && centre;
+    return linear == 1 && positions == 1 && centre ? TPlateRun::Solved : TPlateRun::Failed;
 }
 
 bool CentreForHeader(const TFoto& foto, bool solved)

@@ -69,7 +69,10 @@ std::string CentreReport(const TFileInfo& info, const TStars& stars, const TOneS
 
 // One plate solution as the "Calculate Positions" command runs it: settings
 // into the plate, a centre entry unless a name holds "Center", the fits, the
-// listing. True when both fits succeeded and the solution holds "Center".
-bool RunPlateSolution(TFoto& foto, const TSettAstromVar& s, TFileInfo& info, TMesureStars& m);
+// listing. Solved when both fits succeeded and the solution holds "Center";
+// ListFull, after the message and with nothing changed, when the list has no
+// place left for the centre entry.
+enum class TPlateRun { Solved, Failed, ListFull };
+TPlateRun RunPlateSolution(TFoto& foto, const TSettAstromVar& s, TFileInfo& info, TMesureStars& m);
 // The header takes the computed centre only from a good plate (mean error below 2").
 bool CentreForHeader(const TFoto& foto, bool solved);

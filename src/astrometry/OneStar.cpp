@@ -9,6 +9,7 @@
 #include <erfa.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -249,17 +250,37 @@ TEquatorOfDate::TEquatorOfDate(long double jd)
     valid_ = true;
 }
 
-void TEquatorOfDate::FromJ2000(long double& ra, long double& dec) const
+namespace {
+
+// Turns (ra, dec) in degrees by m or by its transpose, keeping the right
+// ascension within 180 degrees of the one given.
+void Rotate(const double (&m)[3][3], bool transpose, long double& ra, long double& dec)
 {
-    if (!valid_)
-        return;
     double p[3], q[3];
     eraS2c(static_cast<double>(Rad(ra)), static_cast<double>(Rad(dec)), p);
-    eraRxp(const_cast<double(*)[3]>(m_), p, q); // reads the matrix only
+    auto* matrix = const_cast<double(*)[3]>(m); // ERFA reads the matrix only
+    if (transpose)
+        eraTrxp(matrix, p, q);
+    else
+        eraRxp(matrix, p, q);
     double a = 0, d = 0;
     eraC2s(q, &a, &d);
     ra += Deg(eraAnpm(a - static_cast<double>(Rad(ra))));
     dec = Deg(d);
+}
+
+} // namespace
+
+void TEquatorOfDate::FromJ2000(long double& ra, long double& dec) const
+{
+    if (valid_)
+        Rotate(m_, false, ra, dec);
+}
+
+void TEquatorOfDate::ToJ2000(long double& ra, long double& dec) const
+{
+    if (valid_)
+        Rotate(m_, true, ra, dec);
 }
 
 TEquatorOfDate ScanEquator(const TFileInfo& info)
@@ -267,16 +288,48 @@ TEquatorOfDate ScanEquator(const TFileInfo& info)
     return TEquatorOfDate(ScanMidJulianDate(info));
 }
 
-int CatalogueSkyToPixel(const TOneStar& model, const TEquatorOfDate& date, long double ra, long double dec,
-                        long double& x, long double& y)
+namespace {
+
+// The drift model with its J2000 reference carried to the date, where it
+// maps positions of that date; nullopt where positions map as they are: a
+// plate or the header's own world coordinates (both J2000), no model or no date.
+std::optional<TOneStar> ModelOfDate(const TOneStar& model, const TEquatorOfDate& date)
 {
-    if (model.PlateMode == 1 || !date.HasDate() || model.RefValid == 0)
-        return model.SkyToPixel(x, y, ra, dec);
+    if (model.PlateMode == 1 || model.Standard || !date.HasDate() || model.RefValid == 0)
+        return std::nullopt;
     TOneStar ofDate = model;
     long double refRa = model.RefRaSeconds / 240.0L, refDec = model.RefDec;
     date.FromJ2000(refRa, refDec);
-    date.FromJ2000(ra, dec);
     ofDate.RefRaSeconds = refRa * 240.0L;
     ofDate.RefDec = refDec;
-    return ofDate.SkyToPixel(x, y, ra, dec);
+    return ofDate;
+}
+
+} // namespace
+
+int CatalogueSkyToPixel(const TOneStar& model, const TEquatorOfDate& date, long double ra, long double dec,
+                        long double& x, long double& y)
+{
+    const std::optional<TOneStar> ofDate = ModelOfDate(model, date);
+    if (!ofDate)
+        return model.SkyToPixel(x, y, ra, dec);
+    date.FromJ2000(ra, dec);
+    return ofDate->SkyToPixel(x, y, ra, dec);
+}
+
+int CataloguePixelToSky(const TOneStar& model, const TEquatorOfDate& date, long double x, long double y,
+                        long double& ra, long double& dec)
+{
+    const std::optional<TOneStar> ofDate = ModelOfDate(model, date);
+    if (!ofDate)
+        return model.PixelToSky(x, y, ra, dec);
+    long double r = 0, d = 0;
+    if (ofDate->PixelToSky(x, y, r, d) != 1)
+        return -1;
+    date.ToJ2000(r, d);
+    if (!Finite(r, d))
+        return -1;
+    ra = r;
+    dec = d;
+    return 1;
 }

@@ -49,8 +49,8 @@ public:
     int RefValid = 0;                                     // 1 once a reference star or a plate solution is set
     long double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0; // xi = aX + bY + c, eta = dX + eY + f
     long double RA0 = 0, Dec0 = 0;                        // tangent point, degrees
-    int DriftAxes = 1; // 1: drift-scan axes and projection; 0: ordinary axes, gnomonic
-    int PlateMode = 0; // 0: one-star drift model; 1: plate model
+    int DriftAxes = 1;                        // 1: drift-scan axes and projection; 0: ordinary axes, gnomonic
+    int PlateMode = 0;                        // 0: one-star drift model; 1: plate model
     std::shared_ptr<const TFitsWcs> Standard; // the header's own world coordinates, when not the drift form
 
     void Init();
@@ -91,6 +91,8 @@ public:
     // Degrees, in place; the right ascension stays within 180 degrees of the
     // one given, so positions past 360 keep their side.
     void FromJ2000(long double& ra, long double& dec) const;
+    // The way back, by the transpose of the same rotation.
+    void ToJ2000(long double& ra, long double& dec) const;
 
 private:
     double m_[3][3] = {};
@@ -104,9 +106,14 @@ TEquatorOfDate ScanEquator(const TFileInfo& info);
 // telescope follow the parallels of the date of the scan, so the one-star
 // model, whose reference is J2000 like the catalogues, maps the reference and
 // the star both carried to that date. A plate model, solved in J2000, maps the
-// position as it is; so does an equator without a date.
+// position as it is; so do the header's own world coordinates and an equator
+// without a date.
 int CatalogueSkyToPixel(const TOneStar& model, const TEquatorOfDate& date, long double ra, long double dec,
                         long double& x, long double& y);
+// Its exact inverse: the J2000 position of a pixel, for everything that reads a
+// position off the image (cursor, Guide, scrolling, centres, sub-frames).
+int CataloguePixelToSky(const TOneStar& model, const TEquatorOfDate& date, long double x, long double y,
+                        long double& ra, long double& dec);
 
 // What a new image window does with its model: Init, the camera values of the
 // header and, when the header knows its centre position (RA and Dec below

@@ -67,9 +67,9 @@ TPositionComparison ComparePositions(const TStars& a, const TStars& b)
 std::string ComparePositionsMessage(int j, int k, const TPositionComparison& c)
 {
     auto f = [](long double v) { return kp::FixedStr(v, 7, 5); };
-    return " Image " + kp::IntToStr(k) + "+ Image " + kp::IntToStr(j) +
-           " Standard devations form differences: \n RA " + f(c.RA) + "''  Dec " + f(c.Dec) + "'' dist. " +
-           f(c.Dist) + "\n mag " + f(c.Mag) + " m " + " Stars found in both images: " + kp::IntToStr(c.Count);
+    return " Image " + kp::IntToStr(k) + "+ Image " + kp::IntToStr(j) + " Standard devations form differences: \n RA " +
+           f(c.RA) + "''  Dec " + f(c.Dec) + "'' dist. " + f(c.Dist) + "\n mag " + f(c.Mag) + " m " +
+           " Stars found in both images: " + kp::IntToStr(c.Count);
 }
 
 int MeasureStarListAgain(TFoto& foto, const TMeasureAt& measure)
@@ -101,11 +101,18 @@ int MeasureStarListAgain(TFoto& foto, const TMeasureAt& measure)
         if (!result[i])
             continue;
         const TAStar& s = *old[i].Star;
-        foto.AddStar(s.Kind, old[i].Name, result[i]->X, result[i]->Y, s.RA, s.Dec, s.Year, s.Month, s.Day,
-                     result[i]->I, s.MagGSC, s.MagBand);
+        foto.AddStar(s.Kind, old[i].Name, result[i]->X, result[i]->Y, s.RA, s.Dec, s.Year, s.Month, s.Day, result[i]->I,
+                     s.MagGSC, s.MagBand);
     }
     foto.Stars->MaxNumberRefStars = limit;
     return static_cast<int>(foto.Stars->StarList.size());
+}
+
+bool CentreFitsAfterMeasuringAgain(const TStars& stars)
+{
+    const auto stay = std::count_if(stars.StarList.begin(), stars.StarList.end(),
+                                    [](const TStarEntry& e) { return e.Name != "Center"; });
+    return stay < stars.MaxNumberRefStars;
 }
 
 std::string DeletedByErrorMessage(int count, long double limit)

@@ -43,6 +43,9 @@ using TMeasureAt = std::function<bool(int x, int y, long double& X, long double&
 // number of entries in the new list. No entry is lost to the list's limit:
 // the new list never holds more entries than the old one.
 int MeasureStarListAgain(TFoto& foto, const TMeasureAt& measure);
+// Whether the list measured again leaves "Center" a place within the list's
+// limit, whichever of its stars are found again.
+bool CentreFitsAfterMeasuringAgain(const TStars& stars);
 
 // The message after deleting reference stars by an error limit.
 std::string DeletedByErrorMessage(int count, long double limit);

@@ -68,11 +68,12 @@ void TWorldRects::SetOverLap(int n)
     kp::ShowMessage(" OverLap must be < MaxHeight , is set to:" + kp::IntToStr(static_cast<int64_t>(OverLap)));
 }
 
-int TWorldRects::RectFromOneStar(int left, int top, int right, int bottom, const TOneStar& star)
+int TWorldRects::RectFromOneStar(int left, int top, int right, int bottom, const TOneStar& star,
+                                 const TEquatorOfDate& date)
 {
     long double ra1 = 0, dec1 = 0, ra2 = 0, dec2 = 0;
-    star.PixelToSky(left + 1.0L, top + 2.0L, ra1, dec1);
-    star.PixelToSky(right - 1.0L, bottom - 2.0L, ra2, dec2);
+    CataloguePixelToSky(star, date, left + 1.0L, top + 2.0L, ra1, dec1);
+    CataloguePixelToSky(star, date, right - 1.0L, bottom - 2.0L, ra2, dec2);
     // Models do not fold RA into 0..360, so the same sky can come as 359.9 from
     // one image and as -0.1 or 719.9 from another.
     if (Common.RaStart > -1000) {
@@ -191,16 +192,16 @@ int TWorldRects::SliceMaxHeight()
     return Slice(false);
 }
 
-int TWorldRects::PixelRect(int index, TPixelRect& r, const TOneStar& star) const
+int TWorldRects::PixelRect(int index, TPixelRect& r, const TOneStar& star, const TEquatorOfDate& date) const
 {
     if (index < 0 || index >= GetCount() || static_cast<size_t>(index) >= Rects.size())
         return -1;
     const TWorldRect& w = Rects[static_cast<size_t>(index)];
     long double raMid = 0, decMid = 0;
-    if (star.PixelToSky(star.Width * 0.5L, star.Height * 0.5L, raMid, decMid) != 1)
+    if (CataloguePixelToSky(star, date, star.Width * 0.5L, star.Height * 0.5L, raMid, decMid) != 1)
         return -1;
     long double x = 0, y = 0;
-    if (star.SkyToPixel(x, y, NearTurn(w.RaStart, raMid), w.DecHigh) != 1)
+    if (CatalogueSkyToPixel(star, date, NearTurn(w.RaStart, raMid), w.DecHigh, x, y) != 1)
         return -1;
     const long double left = std::trunc(x), top = std::trunc(y);
     const long double right = left + std::trunc(Common.Columns), bottom = top + std::trunc(SubHeight);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TOneStar;
+class TEquatorOfDate;
 
 struct TWorldRect {
     long double RaStart, RaEnd;  // degrees; reset -2000 and 1e9
@@ -51,10 +52,11 @@ public:
     void SetMaxHeight(int n);
     void SetOverLap(int n);
 
-    // Narrows Common to the sky area of one image; 1 while Common is still a
+    // Narrows Common to the sky area of one image, in J2000 through the equator
+    // of its scan; 1 while Common is still a
     // proper rectangle, 0 when the images have no common area or this image
     // has no usable model.
-    int RectFromOneStar(int left, int top, int right, int bottom, const TOneStar& star);
+    int RectFromOneStar(int left, int top, int right, int bottom, const TOneStar& star, const TEquatorOfDate& date);
     // 1 done (possibly with no sub-frame), -1 the ramp is longer than Common,
     // -2 no memory. Count is 0 after a failure.
     int SliceEqual();
@@ -62,7 +64,7 @@ public:
     int GetCount() const { return static_cast<int>(Count); }
     // 1, or -1 with r untouched when index is not a sub-frame of the last
     // division or the image's model cannot place it.
-    int PixelRect(int index, TPixelRect& r, const TOneStar& star) const;
+    int PixelRect(int index, TPixelRect& r, const TOneStar& star, const TEquatorOfDate& date) const;
 
     int Resize(int n);
     void MakeSubFrame(TWorldRect& dest, long double start, long double height) const;

@@ -269,7 +269,7 @@ void TFormBildausschnitt::AddGSCReferenceStarAt(long double X, long double Y, lo
     const TFileInfo& fi = Bild->FileInfo;
     OneStar->SetRefStar(X, Y, star.Ra, star.Dec);
     long double ra = 0, dec = 0;
-    OneStar->PixelToSky(fi.GetWidth() / 2, fi.GetHeight() / 2, ra, dec);
+    CataloguePixelToSky(*OneStar, ScanEquator(fi), fi.GetWidth() / 2, fi.GetHeight() / 2, ra, dec);
     Foto->SetPlateParameters(fi.GetXPixelSize(), fi.GetYPixelSize(), 0, 1, ra, dec, fi.GetWidth(), fi.GetHeight());
     Foto->AddStar(1, text, X, Y, star.Ra, star.Dec, 0, 0, 0, I, star.Mag, star.Band);
 }

@@ -602,11 +602,13 @@ void TFormBildausschnitt::SynchronImageList(int line)
     if (ImageList && ImageList->size() >= 2 &&
         std::find(ImageList->begin(), ImageList->end(), this) != ImageList->end()) {
         const std::vector<TFormBildausschnitt*> windows = *ImageList;
+        const TEquatorOfDate date = ScanEquator(Bild->FileInfo);
         for (TFormBildausschnitt* v : windows) {
             // This window keeps the line asked for: a round trip through its
             // own model could land a hair above it and truncate a line back.
             long double x = 0, y = line;
-            if (v != this && !SyncTarget(OneStar.get(), v->OneStar.get(), line, x, y)) {
+            if (v != this &&
+                !SyncTarget(OneStar.get(), date, v->OneStar.get(), ScanEquator(v->Bild->FileInfo), line, x, y)) {
                 // No position on the sky for this window: it stays where it is.
                 frame_->SyncReached = 0;
                 v->Label17->setVisible(false);

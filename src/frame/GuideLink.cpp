@@ -3,6 +3,7 @@
 #include "frame/MeasureCommands.h"
 #include "frame/MenuItems.h"
 
+#include "astrometry/OneStar.h"
 #include "astrometry/SettAstromLists.h"
 #include "astrometry/SlewFiles.h"
 #include "astrometry/forms/CharonStartForm.h"
@@ -113,7 +114,7 @@ void TFormBildausschnitt::GoToPosOfGuide1Click()
 
     long double x = 0;
     long double y = 0;
-    if (OneStar->SkyToPixel(x, y, ra, dec) == -1) {
+    if (CatalogueSkyToPixel(*OneStar, ScanEquator(Bild->FileInfo), ra, dec, x, y) != 1) {
         kp::ShowMessage(NoReference);
         return;
     }
@@ -147,7 +148,7 @@ void TFormBildausschnitt::SlewGuidetothispos1Click()
     }
     long double ra = 0;
     long double dec = 0;
-    if (OneStar->PixelToSky(x, y, ra, dec) == -1) {
+    if (CataloguePixelToSky(*OneStar, ScanEquator(Bild->FileInfo), x, y, ra, dec) != 1) {
         kp::ShowMessage(NoReference);
         return;
     }

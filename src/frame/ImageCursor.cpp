@@ -270,7 +270,8 @@ void TFormBildausschnitt::Image1MouseMove(Qt::MouseButtons buttons, int x, int y
     }
     if (OneStar && OneStar->RefValid) {
         long double ra = 0, dec = 0;
-        if (OneStar->PixelToSky(x, static_cast<long double>(y) + Bild->FirstLine, ra, dec) == 1) {
+        if (CataloguePixelToSky(*OneStar, ScanEquator(Bild->FileInfo), x, static_cast<long double>(y) + Bild->FirstLine,
+                                ra, dec) == 1) {
             Label15->setText(kp::ToQ(RaText(ra)));
             Label16->setText(kp::ToQ(DecText(dec)));
             Label14->setVisible(OneStar->GetPlate() != 0);

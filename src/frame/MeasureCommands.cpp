@@ -297,7 +297,7 @@ void TFormBildausschnitt::AddRefStarRaDec(int kind)
     const TFileInfo& info = Bild->FileInfo;
     OneStar->SetRefStar(X, Y, ra, dec);
     long double raC = ra, decC = dec;
-    OneStar->PixelToSky(info.GetWidth() / 2, info.GetHeight() / 2, raC, decC);
+    CataloguePixelToSky(*OneStar, ScanEquator(info), info.GetWidth() / 2, info.GetHeight() / 2, raC, decC);
     // The plate keeps its axes: stars entered before keep offsets on the same axes.
     Foto->SetPlateParameters(info.GetXPixelSize(), info.GetYPixelSize(), 0, Foto->DriftScan, raC, decC, info.GetWidth(),
                              info.GetHeight());
@@ -318,7 +318,7 @@ void TFormBildausschnitt::SetRaDecFromRefStar()
         return;
     TFileInfo& info = Bild->FileInfo;
     long double ra = 0, dec = 0;
-    if (OneStar->PixelToSky(info.GetWidth() / 2, info.GetHeight() / 2, ra, dec) != 1)
+    if (CataloguePixelToSky(*OneStar, ScanEquator(info), info.GetWidth() / 2, info.GetHeight() / 2, ra, dec) != 1)
         return;
     info.SetRightAscension(static_cast<double>(ra));
     info.SetDeclination(static_cast<double>(dec));
@@ -394,7 +394,10 @@ void TFormBildausschnitt::CalculatePositions1Click()
     LoadSetRefPending = 0;
     BusyCursor busy(Image1);
     TFileInfo& info = Bild->FileInfo;
-    const bool solved = RunPlateSolution(*Foto, *SettAstromVar, info, *MesureStars);
+    const TPlateRun run = RunPlateSolution(*Foto, *SettAstromVar, info, *MesureStars);
+    if (run == TPlateRun::ListFull)
+        return;
+    const bool solved = run == TPlateRun::Solved;
     if (ReportRows)
         AssignToReportList(*Foto, *ReportRows, info.GetFileName());
     if (CentreForHeader(*Foto, solved)) {

@@ -53,15 +53,16 @@ TSyncStep SyncStep(int line, int H, int dispH)
     return s;
 }
 
-bool SyncTarget(const TOneStar* from, const TOneStar* to, int line, long double& x, long double& y)
+bool SyncTarget(const TOneStar* from, const TEquatorOfDate& fromDate, const TOneStar* to, const TEquatorOfDate& toDate,
+                int line, long double& x, long double& y)
 {
     if (!from || !to)
         return false;
     long double ra = 0, dec = 0;
-    if (from->PixelToSky(0, line, ra, dec) != 1)
+    if (CataloguePixelToSky(*from, fromDate, 0, line, ra, dec) != 1)
         return false;
     long double px = 0, py = 0;
-    if (to->SkyToPixel(px, py, ra, dec) != 1)
+    if (CatalogueSkyToPixel(*to, toDate, ra, dec, px, py) != 1)
         return false;
     constexpr long double limit = 1e9L;
     if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > limit || std::fabs(py) > limit)

@@ -2,6 +2,8 @@
 // step of synchronised scrolling. Lines from 0 at the first row of the file;
 // H the image height, dispH the display height.
 #pragma once
+#include "astrometry/OneStar.h"
+
 #include <cstdint>
 
 // GotoLine and LoadBand: within 0 .. H - dispH; 0 when the image is not
@@ -20,10 +22,10 @@ struct TSyncStep {
 };
 TSyncStep SyncStep(int line, int H, int dispH);
 
-class TOneStar;
-
 // The pixel in `to` of column 0 of `line` in `from`, through the two windows'
-// pixel-to-sky models. False when either model has no position or the answer
+// pixel-to-sky models and J2000, each model with the equator of its own scan.
+// False when either model has no position or the answer
 // is not a usable pixel (not finite, beyond +-1e9): that window is left where
 // it is.
-bool SyncTarget(const TOneStar* from, const TOneStar* to, int line, long double& x, long double& y);
+bool SyncTarget(const TOneStar* from, const TEquatorOfDate& fromDate, const TOneStar* to, const TEquatorOfDate& toDate,
+                int line, long double& x, long double& y);

@@ -8,6 +8,7 @@
 #include "astrometry/ReportRows.h"
 #include "astrometry/ResultListings.h"
 #include "astrometry/SettAstromVar.h"
+#include "astrometry/Stars.h"
 #include "astrometry/forms/FormAstrometrie.h"
 #include "astrometry/forms/FormSettAstrom.h"
 #include "catalogues/SearchGSC_ASC_Files.h"
@@ -377,9 +378,14 @@ void TFormBildausschnitt::MesureReferenceStarsagain1Click()
 {
     TOstraneForm& frame = *frame_;
     const TSettAstromVar& settings = *SettAstromVar;
+    Foto->Stars->MaxNumberRefStars = settings.MaxNumberRefStars;
+    // A solution without "Center" would keep the old tangent point: nothing is measured.
+    if (!CentreFitsAfterMeasuringAgain(*Foto->Stars)) {
+        kp::ShowMessage(StarListFullMessage(*Foto->Stars));
+        return;
+    }
     {
         WaitCursor wait;
-        Foto->Stars->MaxNumberRefStars = settings.MaxNumberRefStars;
         SavedFirstLine = Bild->FirstLine;
         PrepareMesure();
         MesureStars->Clear();

@@ -110,7 +110,8 @@ bool Slice(TSliceCommand& c)
     wr.Common.Init();
     for (const TSliceImage& image : c.Images) {
         const TFileInfo& info = image.Bild->FileInfo;
-        if (!image.OneStar || wr.RectFromOneStar(0, 0, info.GetWidth(), info.GetHeight(), *image.OneStar) == 0) {
+        if (!image.OneStar ||
+            wr.RectFromOneStar(0, 0, info.GetWidth(), info.GetHeight(), *image.OneStar, ScanEquator(info)) == 0) {
             kp::ShowMessage(" Error adding image ");
             return true;
         }
@@ -126,7 +127,7 @@ bool Slice(TSliceCommand& c)
             const std::string name = SliceName(base, k, n, j, m, ext);
             TPixelRect p;
             // A sub-frame this image's model cannot place has no slice.
-            if (wr.PixelRect(k, p, *c.Images[static_cast<size_t>(j)].OneStar) != 1)
+            if (wr.PixelRect(k, p, *c.Images[static_cast<size_t>(j)].OneStar, ScanEquator(bild.FileInfo)) != 1)
                 continue;
             // Models round at the edges: the slice keeps to the image.
             TRect r(std::max(p.Left, 0), std::max(p.Top, 0), std::min(p.Right, bild.FileInfo.GetWidth()),

@@ -7,6 +7,7 @@
 #include "astrometry/OneStar.h"
 #include "astrometry/SettAstromVar.h"
 #include "astrometry/StandardCoordinates.h"
+#include "astrometry/Stars.h"
 #include "files/FileInfo.h"
 #include "measure/MesureStars.h"
 #include "platform/NumText.h"
@@ -168,16 +169,21 @@ struct Plate {
         StdequDriftScan(100, 20, 4.5e-6L * x, 4.5e-6L * y, ra, dec);
         foto.AddStar(1, name, xp, yp, ra, dec + noiseArcsec / 3600, 0, 0, 0, 0, 0, 0);
     }
+    // Four stars that determine a linear plate.
+    void FourStars()
+    {
+        Ref("a", 20, 30);
+        Ref("b", 280, 40);
+        Ref("c", 150, 380);
+        Ref("d", 60, 250);
+    }
 };
 
 TEST(HandMeasure, PlateSolutionAndTheHeaderCentre)
 {
     Plate p;
-    p.Ref("a", 20, 30);
-    p.Ref("b", 280, 40);
-    p.Ref("c", 150, 380);
-    p.Ref("d", 60, 250);
-    ASSERT_TRUE(RunPlateSolution(p.foto, p.settings, p.info, p.measurer));
+    p.FourStars();
+    ASSERT_EQ(RunPlateSolution(p.foto, p.settings, p.info, p.measurer), TPlateRun::Solved);
     EXPECT_TRUE(CentreForHeader(p.foto, true));
     EXPECT_NEAR(p.foto.CentreRA, 100, 1e-9);
     EXPECT_EQ(p.foto.MidExByRa, p.settings.MidExByRa);
@@ -197,13 +203,33 @@ TEST(HandMeasure, PlateSolutionAndTheHeaderCentre)
     }
 }
 
+TEST(HandMeasure, AFullListWithoutCentreIsNotSolved)
+{
+    Plate p;
+    p.FourStars();
+    p.foto.Stars->MaxNumberRefStars = 4;
+    p.dialogs.Reset();
+    EXPECT_EQ(RunPlateSolution(p.foto, p.settings, p.info, p.measurer), TPlateRun::ListFull);
+    EXPECT_EQ(p.dialogs.Messages(), std::vector<std::string>{StarListFullMessage(*p.foto.Stars)});
+    EXPECT_EQ(p.foto.Stars->StarList.size(), 4u);
+    EXPECT_TRUE(p.foto.Stars->OutputList.empty());
+    EXPECT_EQ(p.foto.FileInfo, nullptr);
+
+    // A list that holds its centre already needs no place for it.
+    p.foto.Stars->MaxNumberRefStars = 5;
+    ASSERT_EQ(p.foto.AddCenter(), 1);
+    ASSERT_TRUE(p.foto.Stars->Full());
+    EXPECT_EQ(RunPlateSolution(p.foto, p.settings, p.info, p.measurer), TPlateRun::Solved);
+    EXPECT_NEAR(p.foto.CentreRA, 100, 1e-9);
+}
+
 TEST(HandMeasure, PlateTheStarsDoNotDetermineKeepsThePreviousSolution)
 {
     Plate p;
     p.Ref("a", 20, 30);
     p.Ref("b", 280, 40);
     p.Ref("c", 150, 380);
-    ASSERT_TRUE(RunPlateSolution(p.foto, p.settings, p.info, p.measurer));
+    ASSERT_EQ(RunPlateSolution(p.foto, p.settings, p.info, p.measurer), TPlateRun::Solved);
     const long double a = p.foto.a, ra0 = p.foto.RA0, dec0 = p.foto.Dec0;
 
     TFoto& foto = p.foto;
@@ -213,7 +239,7 @@ TEST(HandMeasure, PlateTheStarsDoNotDetermineKeepsThePreviousSolution)
     p.Ref("c", 200, 200); // one line
     p.Ref("d", 200, 200); // twice at one place
     p.dialogs.Reset();
-    EXPECT_FALSE(RunPlateSolution(foto, p.settings, p.info, p.measurer));
+    EXPECT_EQ(RunPlateSolution(foto, p.settings, p.info, p.measurer), TPlateRun::Failed);
     EXPECT_EQ(foto.a, a);
     EXPECT_EQ(foto.RA0, ra0);
     EXPECT_EQ(foto.Dec0, dec0);
@@ -225,7 +251,7 @@ TEST(HandMeasure, PlateTheStarsDoNotDetermineKeepsThePreviousSolution)
     foto.Stars->ClearStars();
     p.Ref("a", 20, 20);
     p.Ref("b", 100, 150);
-    EXPECT_FALSE(RunPlateSolution(foto, p.settings, p.info, p.measurer));
+    EXPECT_EQ(RunPlateSolution(foto, p.settings, p.info, p.measurer), TPlateRun::Failed);
     EXPECT_EQ(foto.RA0, ra0);
 }
 

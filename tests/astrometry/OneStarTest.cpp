@@ -203,6 +203,50 @@ TEST(OneStar, CatalogueStarsArePredictedForTheDateOfTheScan)
     EXPECT_EQ(y, y0);
 }
 
+TEST(OneStar, APredictedPixelReadsBackAsItsCataloguePosition)
+{
+    // The centre and both ends of a 5 degree strip of 2025, on two declinations.
+    const TEquatorOfDate date(2460727.5);
+    struct Case {
+        long double refDec, ra, dec;
+    } const cases[] = {
+        {20, 100, 20}, {20, 97.5L, 20.1L}, {20, 102.5L, 19.9L}, {60, 97.5L, 60.05L}, {60, 102.5L, 59.95L},
+    };
+    for (const Case& c : cases) {
+        const TOneStar s = DriftScan(100, c.refDec);
+        long double x = 0, y = 0, ra = 0, dec = 0;
+        ASSERT_EQ(CatalogueSkyToPixel(s, date, c.ra, c.dec, x, y), 1);
+        ASSERT_EQ(CataloguePixelToSky(s, date, x, y, ra, dec), 1);
+        const long double cosDec = std::cos(c.dec * 3.14159265358979L / 180);
+        EXPECT_NEAR(static_cast<double>((ra - c.ra) * cosDec * 3600), 0, 0.01) << c.ra << " " << c.dec;
+        EXPECT_NEAR(static_cast<double>((dec - c.dec) * 3600), 0, 0.01) << c.ra << " " << c.dec;
+        // The lines of the date: read as J2000 they would be off by several arcseconds.
+        long double raJ = 0, decJ = 0;
+        ASSERT_EQ(s.PixelToSky(x, y, raJ, decJ), 1);
+        if (c.ra != 100)
+            EXPECT_GT(std::hypot(static_cast<double>((raJ - c.ra) * cosDec), static_cast<double>(decJ - c.dec)) * 3600,
+                      5);
+    }
+
+    // A plate is solved in J2000 and reads as it is; so does a model without a date.
+    const TOneStar plate = Plate(1, 0.009L / 762, 0, 0, 0, 0.009L / 762, 0);
+    const TOneStar drift = DriftScan();
+    for (const auto& [model, d] : {std::pair{&plate, date}, std::pair{&drift, TEquatorOfDate()}}) {
+        long double ra = 0, dec = 0, ra0 = 0, dec0 = 0;
+        ASSERT_EQ(model->PixelToSky(100, 3000, ra0, dec0), 1);
+        ASSERT_EQ(CataloguePixelToSky(*model, d, 100, 3000, ra, dec), 1);
+        EXPECT_EQ(ra, ra0);
+        EXPECT_EQ(dec, dec0);
+    }
+    // No model, no position, and the outputs stay.
+    TOneStar none;
+    none.Init();
+    long double ra = 7, dec = 7;
+    EXPECT_EQ(CataloguePixelToSky(none, date, 100, 100, ra, dec), -1);
+    EXPECT_EQ(ra, 7);
+    EXPECT_EQ(dec, 7);
+}
+
 TEST(OneStar, PlateModelRoundTripsOnBothAxes)
 {
     const long double k = 0.009L / 762; // radians per mm

@@ -191,18 +191,20 @@ TEST(WorldRects, SettersCorrectTheOverlap)
 TEST(WorldRects, CommonAreaOfTwoScansAndTheirPixelRectangles)
 {
     kp::ScopedScriptedDialogs dlg;
-    // The same strip on two nights: B starts about 60 lines earlier in RA and
-    // reaches about 30 columns further north.
+    // The same strip on two nights, 25 years apart: B starts about 60 lines
+    // earlier in RA and reaches about 30 columns further north. Their lines
+    // follow the parallels of their dates; the sub-frames are the same J2000 sky.
     const TOneStar a = Scan(765, 6000, 382.5L, 3000, 100, 20);
     const TOneStar b = Scan(765, 7000, 400, 3300, 100.5L, 20.01L);
+    const TEquatorOfDate dateA(2451545.0), dateB(2460727.5);
     TWorldRects w;
     w.SetOverLap(100);
-    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, a), 1);
-    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 7000, b), 1);
+    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, a, dateA), 1);
+    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 7000, b, dateB), 1);
     EXPECT_EQ(w.RaPerLine, b.RaPerLine);
     EXPECT_EQ(w.DegPerPixel, b.PixelScale);
     long double raA = 0, decA = 0;
-    a.PixelToSky(1, 2, raA, decA);
+    CataloguePixelToSky(a, dateA, 1, 2, raA, decA);
     EXPECT_EQ(w.Common.RaStart, raA);  // A starts later
     EXPECT_EQ(w.Common.DecHigh, decA); // and reaches less far north
     EXPECT_NEAR(static_cast<double>(w.Common.Lines), static_cast<double>(w.Common.RaExtent / w.RaPerLine), 1e-9);
@@ -212,23 +214,23 @@ TEST(WorldRects, CommonAreaOfTwoScansAndTheirPixelRectangles)
     for (int k = 0; k < w.GetCount(); ++k) {
         SCOPED_TRACE(k);
         TPixelRect ra, rb;
-        ASSERT_EQ(w.PixelRect(k, ra, a), 1);
-        ASSERT_EQ(w.PixelRect(k, rb, b), 1);
+        ASSERT_EQ(w.PixelRect(k, ra, a, dateA), 1);
+        ASSERT_EQ(w.PixelRect(k, rb, b, dateB), 1);
         // One size in both images; each placed at the same sky position.
         EXPECT_EQ(ra.Right - ra.Left, rb.Right - rb.Left);
         EXPECT_EQ(ra.Bottom - ra.Top, rb.Bottom - rb.Top);
         EXPECT_EQ(ra.Bottom - ra.Top, static_cast<int>(w.SubHeight));
         long double r1 = 0, d1 = 0, r2 = 0, d2 = 0;
-        a.PixelToSky(ra.Left, ra.Top, r1, d1);
-        b.PixelToSky(rb.Left, rb.Top, r2, d2);
+        CataloguePixelToSky(a, dateA, ra.Left, ra.Top, r1, d1);
+        CataloguePixelToSky(b, dateB, rb.Left, rb.Top, r2, d2);
         EXPECT_NEAR(static_cast<double>(r1), static_cast<double>(r2), 1.01 * static_cast<double>(w.RaPerLine));
         EXPECT_NEAR(static_cast<double>(d1), static_cast<double>(d2), 1.01 * static_cast<double>(w.DegPerPixel));
         EXPECT_GE(ra.Left, 0);
         EXPECT_LE(rb.Bottom, 7000);
     }
     TPixelRect untouched{1, 2, 3, 4};
-    EXPECT_EQ(w.PixelRect(w.GetCount(), untouched, a), -1);
-    EXPECT_EQ(w.PixelRect(-1, untouched, a), -1);
+    EXPECT_EQ(w.PixelRect(w.GetCount(), untouched, a, TEquatorOfDate()), -1);
+    EXPECT_EQ(w.PixelRect(-1, untouched, a, TEquatorOfDate()), -1);
     EXPECT_EQ(untouched.Left, 1);
     EXPECT_TRUE(dlg.calls.empty());
 }
@@ -251,8 +253,8 @@ TEST(WorldRects, ImagesThatGiveNoCommonArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TWorldRects w;
-        ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, Scan(765, 6000, 382.5L, 3000, 100, 20)), 1);
-        EXPECT_EQ(w.RectFromOneStar(0, 0, 765, c.second.Height, c.second), 0);
+        ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, Scan(765, 6000, 382.5L, 3000, 100, 20), TEquatorOfDate()), 1);
+        EXPECT_EQ(w.RectFromOneStar(0, 0, 765, c.second.Height, c.second, TEquatorOfDate()), 0);
         EXPECT_EQ(w.Valid, 0);
     }
 }
@@ -264,14 +266,14 @@ TEST(WorldRects, ScansAcrossZeroHoursMeet)
     const TOneStar b = Scan(765, 6000, 382.5L, 0, 359.9L - 360, 20);
     TWorldRects w;
     w.SetRamping(100);
-    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, a), 1);
-    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, b), 1);
+    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, a, TEquatorOfDate()), 1);
+    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, b, TEquatorOfDate()), 1);
     EXPECT_NEAR(static_cast<double>(w.Common.RaStart), 359.9, 0.01);
     ASSERT_EQ(w.SliceEqual(), 1);
     for (int k = 0; k < w.GetCount(); ++k) {
         TPixelRect ra, rb;
-        ASSERT_EQ(w.PixelRect(k, ra, a), 1);
-        ASSERT_EQ(w.PixelRect(k, rb, b), 1);
+        ASSERT_EQ(w.PixelRect(k, ra, a, TEquatorOfDate()), 1);
+        ASSERT_EQ(w.PixelRect(k, rb, b, TEquatorOfDate()), 1);
         // 0.4 degrees of RA is 0.4 / RaPerLine lines.
         EXPECT_NEAR(ra.Top - rb.Top, 0.4 / static_cast<double>(w.RaPerLine), 1.0) << k;
         EXPECT_GE(rb.Top, 0);
@@ -284,7 +286,7 @@ TEST(WorldRects, PlateModelStepsFromTwoPixels)
     const long double k = 0.009L / 762;
     s.SetPlateSolution(k, 0, 0, 0, k, 0, 100, 20, 1, 1);
     TWorldRects w;
-    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, s), 1);
+    ASSERT_EQ(w.RectFromOneStar(0, 0, 765, 6000, s, TEquatorOfDate()), 1);
     long double ra0 = 0, dec0 = 0, ra1 = 0, dec1 = 0;
     s.PixelToSky(0, 0, ra0, dec0);
     s.PixelToSky(100, 100, ra1, dec1);

@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "astrometry/OneStar.h"
 #include "frame/BlinkForm.h"
 #include "frame/CursorLogic.h"
 #include "frame/FormBildausschnitt.h"
@@ -134,7 +135,8 @@ TEST(ImageCursor, ReadOutShowsColumnLineValueAndTheSkyPosition)
     w->Bild->FirstLine = 0;
     w->Image1MouseMove(Qt::NoButton, 20, 30);
     long double ra = 0, dec = 0;
-    ASSERT_EQ(w->OneStar->PixelToSky(20, 30, ra, dec), 1);
+    // In J2000, through the lines of the scan's date.
+    ASSERT_EQ(CataloguePixelToSky(*w->OneStar, ScanEquator(w->Bild->FileInfo), 20, 30, ra, dec), 1);
     EXPECT_EQ(w->Label15->text().toStdString(), RaText(ra));
     EXPECT_EQ(w->Label16->text().toStdString(), DecText(dec));
     EXPECT_FALSE(w->Label14->isVisibleTo(w));

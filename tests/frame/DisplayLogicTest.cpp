@@ -1,5 +1,5 @@
-#include "astrometry/OneStar.h"
 #include "frame/DisplayLogic.h"
+#include "astrometry/OneStar.h"
 #include "frame/HistoryLogic.h"
 #include "frame/RangeLogic.h"
 #include "frame/ScrollLogic.h"
@@ -273,7 +273,7 @@ TEST(ScrollClamp, SyncTargetFollowsTheSkyAndSkipsWindowsWithoutAUsablePosition)
     // b sees a's line L at line L - 300, its reference star ten columns to the left.
     const TOneStar a = DriftModel(1500, 10), b = DriftModel(1200, 10, 40);
     long double x = 7, y = 7;
-    ASSERT_TRUE(SyncTarget(&a, &b, 500, x, y));
+    ASSERT_TRUE(SyncTarget(&a, TEquatorOfDate(), &b, TEquatorOfDate(), 500, x, y));
     EXPECT_NEAR(static_cast<double>(y), 200, 1e-6);
     EXPECT_NEAR(static_cast<double>(x), -10, 1e-6);
 
@@ -282,13 +282,30 @@ TEST(ScrollClamp, SyncTargetFollowsTheSkyAndSkipsWindowsWithoutAUsablePosition)
     const TOneStar noRate = DriftModel(1500, 10, 50, 0);     // not a drift scan: no line has its own RA
     const TOneStar crawl = DriftModel(1500, 10, 50, 1e-15L); // a line so short the pixel is out of reach
     x = y = 7;
-    EXPECT_FALSE(SyncTarget(&a, &none, 500, x, y));
-    EXPECT_FALSE(SyncTarget(&none, &a, 500, x, y));
-    EXPECT_FALSE(SyncTarget(&a, nullptr, 500, x, y));
-    EXPECT_FALSE(SyncTarget(&a, &noRate, 500, x, y));
-    EXPECT_FALSE(SyncTarget(&b, &crawl, 500, x, y));
+    EXPECT_FALSE(SyncTarget(&a, TEquatorOfDate(), &none, TEquatorOfDate(), 500, x, y));
+    EXPECT_FALSE(SyncTarget(&none, TEquatorOfDate(), &a, TEquatorOfDate(), 500, x, y));
+    EXPECT_FALSE(SyncTarget(&a, TEquatorOfDate(), nullptr, TEquatorOfDate(), 500, x, y));
+    EXPECT_FALSE(SyncTarget(&a, TEquatorOfDate(), &noRate, TEquatorOfDate(), 500, x, y));
+    EXPECT_FALSE(SyncTarget(&b, TEquatorOfDate(), &crawl, TEquatorOfDate(), 500, x, y));
     EXPECT_EQ(x, 7); // nothing written on failure
     EXPECT_EQ(y, 7);
+}
+
+TEST(ScrollClamp, SyncedScansOfTwoDatesMeetOnTheSameSky)
+{
+    // The same J2000 reference, scanned in 2000 and in 2025: their lines follow
+    // different parallels, so the line that shows the sky of a's line 2800
+    // is found through J2000, in each scan's own equator.
+    const TOneStar a = DriftModel(1500, 10), b = DriftModel(1200, 10, 40);
+    const TEquatorOfDate of2025(2460727.5), of2000(2451545.0);
+    for (const int line : {200, 1500, 2800}) {
+        long double x = 0, y = 0, raA = 0, decA = 0, raB = 0, decB = 0;
+        ASSERT_TRUE(SyncTarget(&a, of2025, &b, of2000, line, x, y));
+        ASSERT_EQ(CataloguePixelToSky(a, of2025, 0, line, raA, decA), 1);
+        ASSERT_EQ(CataloguePixelToSky(b, of2000, x, y, raB, decB), 1);
+        EXPECT_NEAR(static_cast<double>(raB - raA) * 3600, 0, 0.01) << line;
+        EXPECT_NEAR(static_cast<double>(decB - decA) * 3600, 0, 0.01) << line;
+    }
 }
 
 TEST(RangeEdits, ClampsAndFallbacks)

@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "astrometry/OneStar.h"
 #include "astrometry/SlewFiles.h"
 #include "astrometry/forms/FormSettAstrom.h"
 #include "frame/FormBildausschnitt.h"
@@ -38,11 +39,27 @@ struct GuideFixture {
         f.dialogs.Reset();
     }
     void Trigger(const char* name) { w->findChild<QAction*>(name)->trigger(); }
-    // slew.dat pointing at pixel (x, y).
+    // The J2000 position that the catalogue prediction for the scan's date puts
+    // on pixel (x, y), found by stepping the prediction onto it.
+    void StarAt(long double x, long double y, long double& ra, long double& dec)
+    {
+        ASSERT_EQ(w->OneStar->PixelToSky(x, y, ra, dec), 1);
+        const TEquatorOfDate date = ScanEquator(w->Bild->FileInfo);
+        ASSERT_TRUE(date.HasDate());
+        for (int k = 0; k < 4; ++k) {
+            long double px = 0, py = 0, raP = 0, decP = 0, raT = 0, decT = 0;
+            ASSERT_EQ(CatalogueSkyToPixel(*w->OneStar, date, ra, dec, px, py), 1);
+            ASSERT_EQ(w->OneStar->PixelToSky(px, py, raP, decP), 1);
+            ASSERT_EQ(w->OneStar->PixelToSky(x, y, raT, decT), 1);
+            ra += raT - raP;
+            dec += decT - decP;
+        }
+    }
+    // slew.dat pointing at pixel (x, y), in J2000 as Guide writes it.
     void GuideAt(long double x, long double y)
     {
         long double ra = 0, dec = 0;
-        ASSERT_EQ(w->OneStar->PixelToSky(x, y, ra, dec), 1);
+        StarAt(x, y, ra, dec);
         char bytes[64];
         std::snprintf(bytes, sizeof bytes, "0%10.6Lf        %10.6Lf\r\n", ra, dec);
         kt::WriteFile(guide.file("slew.dat"), bytes);
@@ -82,6 +99,11 @@ TEST(GuideLink, GoToPosOfGuideInsideAskesNothingAndStartsAtLineZeroNearTheTop)
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].find("outside"), std::string::npos);
     EXPECT_EQ(t.w->Bild->FirstLine, 0);
+    // Guide's J2000 position comes to its pixel of the scan's date.
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(m[0].c_str(), " x %lf Goto y %lf", &x, &y), 2) << m[0];
+    EXPECT_NEAR(x, 20, 0.01);
+    EXPECT_NEAR(y, 100, 0.01);
 }
 
 TEST(GuideLink, BadSlewDatIsReportedAndNothingScrolls)
@@ -141,8 +163,9 @@ TEST(GuideLink, SlewGuideWritesTheStarsPositionIntoTheExistingFileWhateverItsCas
     t.w->ClickX = 22;
     t.w->ClickY = 130 - t.w->Bild->FirstLine - 1;
     t.Trigger("SlewGuidetothispos1");
+    // Guide is sent the J2000 position of the star, not the lines' own.
     long double ra = 0, dec = 0;
-    ASSERT_EQ(t.w->OneStar->PixelToSky(20, 130, ra, dec), 1);
+    t.StarAt(20, 130, ra, dec);
     EXPECT_EQ(t.f.dialogs.Messages(),
               std::vector<std::string>{" Slew Guide to Rae " + SlewRaText(ra) + " dec " + SlewDecText(ra, dec)});
     EXPECT_EQ(kt::ReadFile(out), SlewOutBytes(ra, dec) + std::string(22, 'z'));

@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 
+#include "astrometry/OneStar.h"
 #include "files/FileInfo.h"
 #include "frame/BlinkForm.h"
 #include "frame/BlinkLogic.h"
@@ -374,19 +375,27 @@ TEST(ImageWindow, SynchronisedScrollingMovesOverlappingScansToTheSameSky)
     constexpr int W = 8, H = 3000;
     constexpr double RaA = 150, DecA = 20;
     // b's line y and column x see a's line y - 300 and column x - 3 (a hair
-    // further, so the truncated pixel is the intended one).
+    // further, so the truncated pixel is the intended one), along the lines of
+    // the scans' date; the headers hold their centres in J2000.
     const long double raPerLine = 1.002738963L / 86400.0L * 360.0L;
     const long double tanScale = std::tan(std::atan(0.009L / (30 * 25.4L)));
     const long double deg = 180.0L / 3.141592653589793L;
-    const double raB = static_cast<double>(RaA - (300 + 1e-3L) * raPerLine);
-    const double decB =
-        static_cast<double>(DecA + deg * (std::atan(tanScale * (W / 2)) - std::atan(tanScale * (W / 2 - 3 - 1e-3L))));
     kt::TempDir dir;
     const std::string a = dir.file("a.st7"), b = dir.file("b.st7"), c = dir.file("c.st7");
     ft::WriteSbig(a, W, H, Sky, false, -1, [&](TFileInfo& fi) { DriftHeader(fi, RaA, DecA); });
     ft::WriteSbig(
         b, W, H, [](int x, int y) { return Sky(x - 3, y - 300); }, false, -1,
-        [&](TFileInfo& fi) { DriftHeader(fi, raB, decB); });
+        [&](TFileInfo& fi) {
+            DriftHeader(fi, RaA, DecA);
+            const TEquatorOfDate date = ScanEquator(fi);
+            ASSERT_TRUE(date.HasDate());
+            long double ra = RaA, dec = DecA;
+            date.FromJ2000(ra, dec);
+            ra -= (300 + 1e-3L) * raPerLine;
+            dec += deg * (std::atan(tanScale * (W / 2)) - std::atan(tanScale * (W / 2 - 3 - 1e-3L)));
+            date.ToJ2000(ra, dec);
+            DriftHeader(fi, static_cast<double>(ra), static_cast<double>(dec));
+        });
     ft::WriteSbig(c, W, H, LineValue); // no position in its header: no model
     FrameFixture f;
     f.Open({a, b, c});

@@ -69,9 +69,9 @@ struct Window {
 TEST(MeasureCommands, ItemsAreEnabled)
 {
     Window t;
-    for (const char* name : {"Background2", "Centroid1", "Centroid2", "Time1", "DeleteObject1", "IdentifyRefStar1",
-                             "AddReferenceStar1", "AddObjecttomesureinputxy1", "AddObjecttomesure1", "Center1",
-                             "CalculatePositions1", "corrathmosph1"}) {
+    for (const char* name :
+         {"Background2", "Centroid1", "Centroid2", "Time1", "DeleteObject1", "IdentifyRefStar1", "AddReferenceStar1",
+          "AddObjecttomesureinputxy1", "AddObjecttomesure1", "Center1", "CalculatePositions1", "corrathmosph1"}) {
         QAction* a = t.w->findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_TRUE(a->isEnabled()) << name;
@@ -161,6 +161,20 @@ TEST(MeasureCommands, AFullStarListSaysSoAndAddsNothing)
         EXPECT_EQ(t.w->MesureStars->BatchCount, batch) << caption;
         EXPECT_EQ(t.w->OneStar->RefValid, before.RefValid) << caption;
     }
+
+    // No place for "Center": the plate is not solved without it.
+    const std::string header = t.w->Bild->FileInfo.GetItem("Right_ascension");
+    t.f.dialogs.Reset();
+    t.Trigger("CalculatePositions1");
+    EXPECT_EQ(t.f.dialogs.Messages(), std::vector<std::string>{full});
+    ASSERT_EQ(stars.StarList.size(), 5u);
+    EXPECT_EQ(stars.StarList.back().Name, "star 4");
+    EXPECT_TRUE(stars.OutputList.empty());
+    EXPECT_TRUE(t.f.frame->ReportList.empty());
+    EXPECT_FALSE(t.f.frame->FormAstrometrie && t.f.frame->FormAstrometrie->isVisible());
+    EXPECT_EQ(t.w->Bild->FileInfo.GetItem("Right_ascension"), header);
+    EXPECT_EQ(t.w->OneStar->GetPlate(), before.GetPlate());
+    EXPECT_EQ(t.w->OneStar->RefRaSeconds, before.RefRaSeconds);
 }
 
 TEST(MeasureCommands, IdentifyAndDeleteActOnTheStarNearTheClick)
@@ -224,7 +238,8 @@ TEST(MeasureCommands, CentreAndTimeReport)
     Window t;
     t.Trigger("Center1");
     // No plate and no position in the header: only the time part.
-    EXPECT_EQ(t.LastMessage().rfind(" \n-------------------------------------------------\nCenter at \n x 60.000  y 50.000\n", 0),
+    EXPECT_EQ(t.LastMessage().rfind(
+                  " \n-------------------------------------------------\nCenter at \n x 60.000  y 50.000\n", 0),
               0u)
         << t.LastMessage();
     t.f.dialogs.inputAnswers = {"20", "100", "A"};

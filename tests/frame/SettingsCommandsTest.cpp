@@ -5,6 +5,7 @@
 #include "astrometry/Foto.h"
 #include "astrometry/OneStar.h"
 #include "astrometry/SettAstromVar.h"
+#include "astrometry/Stars.h"
 #include "astrometry/forms/FormAstrometrie.h"
 #include "astrometry/forms/FormSettAstrom.h"
 #include "files/FileInfo.h"
@@ -41,7 +42,8 @@ std::string Dir()
 
 // An image with what a plate solution needs in its header: 40 inch focal
 // length, 9 micron pixels, centre RA 150, Dec 20, no drift.
-std::string WriteImage(const std::string& name, const ft::PixelFn& pixel = [](int, int) { return uint16_t{0x1010}; })
+std::string WriteImage(
+    const std::string& name, const ft::PixelFn& pixel = [](int, int) { return uint16_t{0x1010}; })
 {
     const std::string path = Dir() + name;
     TFileInfo fi;
@@ -446,6 +448,21 @@ TEST(SettingsCommands, MeasuringAgainFindsTheStarsAndSolves)
     }
     EXPECT_EQ(w.Foto->Stars->StarList[5].Star->Year, 2024);
     EXPECT_LT(w.Foto->MeanError, 1.0L); // the sky's small curvature against a linear fit
+
+    // Six stars and objects to measure leave no place for "Center" under a
+    // limit of six: nothing is measured or solved.
+    w.SettAstromVar->MaxNumberRefStars = 6;
+    TStars& stars = *w.Foto->Stars;
+    stars.StarList[0].Star->XP += 1.4L;
+    const long double x0 = stars.StarList[0].Star->XP;
+    const size_t outputs = stars.OutputList.size(), rows = fx.frame->ReportList.size();
+    fx.dialogs.Reset();
+    Item(w, "MesureReferenceStarsagain1")->trigger();
+    EXPECT_EQ(fx.dialogs.Messages(), std::vector<std::string>{StarListFullMessage(stars)});
+    EXPECT_EQ(Names(w), (std::vector<std::string>{"s0", "s1", "s2", "s3", "s4", "obj", "Center"}));
+    EXPECT_EQ(stars.StarList[0].Star->XP, x0);
+    EXPECT_EQ(stars.OutputList.size(), outputs);
+    EXPECT_EQ(fx.frame->ReportList.size(), rows);
 }
 
 TEST(SettingsCommands, HiddenListItemsShowTheResultsWindow)

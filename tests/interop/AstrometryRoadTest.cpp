@@ -25,6 +25,7 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -369,6 +370,17 @@ struct FaintField {
     std::string image;
     std::vector<uint16_t> pixels;
 
+    // The J2000 positions of pixels, from ERFA.
+    std::vector<Star> SkyAt(const std::vector<std::pair<double, double>>& pixels) const
+    {
+        const double chipLines = std::floor(scan.Exposure / 100.0 / scan.SecondsPerLine + 0.5);
+        return RunTruth(kTruthOfDate,
+                        {std::to_string(scan.W), std::to_string(scan.H), std::to_string(scan.PixelMm),
+                         std::to_string(scan.FocalMm), std::to_string(scan.SecondsPerLine), std::to_string(chipLines),
+                         "150.25", "20.5", "2025", "2", "20", "23", "40", "0"},
+                        pixels);
+    }
+
     FaintField()
     {
         scan.W = 1530;
@@ -429,13 +441,7 @@ struct FaintField {
         for (const Spot& o : objects)
             asked.emplace_back(o.x, o.y);
         asked.emplace_back(scan.W * 0.5, scan.H * 0.5);
-        const double chipLines = std::floor(scan.Exposure / 100.0 / scan.SecondsPerLine + 0.5);
-        std::vector<Star> sky =
-            RunTruth(kTruthOfDate,
-                     {std::to_string(scan.W), std::to_string(scan.H), std::to_string(scan.PixelMm),
-                      std::to_string(scan.FocalMm), std::to_string(scan.SecondsPerLine), std::to_string(chipLines),
-                      "150.25", "20.5", "2025", "2", "20", "23", "40", "0"},
-                     asked);
+        std::vector<Star> sky = SkyAt(asked);
         if (sky.size() != asked.size())
             throw std::runtime_error("no truth from ERFA");
         centreSky = sky.back();
@@ -685,6 +691,32 @@ TEST(FaintField, FaintStarsAreMeasuredWithoutBiasBesideSourceExtractor)
         }
         EXPECT_EQ(fellBack, 0);
         EXPECT_LE(both[1].Rms(), 1.3 * theirs.Rms());
+    }
+}
+
+TEST(FaintField, TheCursorReadsJ2000PositionsBeforeAnySolution)
+{
+    // The middle and both ends of the strip of 2025, where the lines of the
+    // date cross the J2000 grid some 20" away from the reference.
+    const FaintField& field = Field();
+    const std::vector<std::pair<double, double>> pixels = {{765, 4215}, {60, 40}, {1470, 40}, {60, 8390}, {1470, 8390}};
+    const std::vector<Star> truth = field.SkyAt(pixels);
+    ASSERT_EQ(truth.size(), pixels.size());
+    FieldHome home(field);
+    ft::FrameFixture f;
+    f.Open({field.image});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt& w = *f.Windows()[0];
+    ASSERT_EQ(w.OneStar->GetPlate(), 0);
+    for (const Star& t : truth) {
+        const int x = static_cast<int>(t.x), y = static_cast<int>(t.y);
+        w.GotoLine(y > 200 ? y - 200 : 0);
+        w.Label15->clear();
+        w.Image1MouseMove(Qt::NoButton, x, y - w.Bild->FirstLine);
+        ASSERT_FALSE(w.Label15->text().isEmpty()) << x << ", " << y;
+        const double cosDec = std::cos(std::stod(t.dec) * M_PI / 180);
+        EXPECT_NEAR((w.Label15->text().toDouble() - std::stod(t.ra)) * cosDec * 3600, 0, 1) << x << ", " << y;
+        EXPECT_NEAR((w.Label16->text().toDouble() - std::stod(t.dec)) * 3600, 0, 1) << x << ", " << y;
     }
 }
 

@@ -147,7 +147,9 @@ TEST(ForeignWcs, ReadOutAndPredictionsAreAstropys)
             EXPECT_NEAR(w.Label16->text().toDouble(), p.dec, arcsec) << name << " " << x << ", " << y;
 
             long double px = 0, py = 0;
-            ASSERT_EQ(w.OneStar->SkyToPixel(px, py, p.ra, p.dec), 1) << name;
+            // The file's coordinates are J2000 whatever its date: a catalogue
+            // star is not carried to the date before them.
+            ASSERT_EQ(CatalogueSkyToPixel(*w.OneStar, ScanEquator(w.Bild->FileInfo), p.ra, p.dec, px, py), 1) << name;
             EXPECT_NEAR(static_cast<double>(px), p.x, 0.01) << name;
             EXPECT_NEAR(static_cast<double>(py), p.y, 0.01) << name;
         }
