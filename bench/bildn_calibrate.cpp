@@ -26,7 +26,7 @@ namespace {
 using namespace bildn_bench;
 
 constexpr int StripRows = 262144; // 4096 x 262,144 x 2 bytes: 2 GB
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 
 TempFolder* g_tmp = nullptr;
 TCalibrationLines g_lines;
@@ -40,20 +40,6 @@ struct Form {
 };
 
 Form g_forms[] = {{"sbig", false, {}, {}}, {"fits", true, {}, {}}};
-
-// The strip of a form, written the first time a figure needs it.
-const Form& Strip(Form& form)
-{
-    if (form.source.empty()) {
-        form.source = g_tmp->File(form.fits ? "strip.fits" : "strip.st7");
-        form.target = g_tmp->File(form.fits ? "calibrated.fits" : "calibrated.st7");
-        if (form.fits)
-            MakeFits(form.source, StripRows);
-        else
-            MakeSbig(form.source, 510, StripRows);
-    }
-    return form;
-}
 
 void DropFromCache(const std::string& path)
 {
@@ -70,6 +56,22 @@ void Run(const char* program, const std::vector<std::string>& args)
         std::fprintf(stderr, "%s failed\n", program);
         std::exit(1);
     }
+}
+
+// The strip of a form, written the first time a figure needs it.
+const Form& Strip(Form& form)
+{
+    if (form.source.empty()) {
+        form.source = g_tmp->File(form.fits ? "strip.fits" : "strip.st7");
+        form.target = g_tmp->File(form.fits ? "calibrated.fits" : "calibrated.st7");
+        if (form.fits)
+            MakeFits(form.source, StripRows);
+        else
+            MakeSbig(form.source, 510, StripRows);
+        // On disk before the first round, so that writing it back falls on neither side.
+        Run("/bin/sync", {form.source});
+    }
+    return form;
 }
 
 struct Figure {
@@ -120,6 +122,13 @@ void DarkFlatCorrect(benchmark::State& state, Figure* fig)
         }
     };
     for (auto _ : state) {
+        // One untimed round of each side: a first read of the strip or a write
+        // after the last figure (the disk's own cache, writing back) falls on
+        // neither side's timed rounds.
+        between();
+        correct();
+        between();
+        copy();
         between();
         fig->times = Alternate(Rounds, correct, copy, between);
     }

@@ -910,6 +910,7 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
         const uint16_t* dark = useDark ? lines.DarkLine.data() : nullptr;
 
         // Reading ahead and writing behind run beside the correction.
+        FileHandle.AdviseSequential();
         const RowReader reader(FileHandle, FileInfo.HeaderSize, W);
         const int chunkRows = RowsPerChunk(W);
         const int64_t chunks = (H + chunkRows - 1) / chunkRows;

@@ -22,8 +22,7 @@ inline uint16_t BigEndian(uint16_t w)
         return w;
 }
 
-// The tails, and every word where there are no wide steps. The buffers may be
-// rows of bytes at any place: words are copied in and out.
+// The tails, and every word where there are no wide steps.
 void FitsWordsToHostPlain(uint16_t* words, int64_t n, uint16_t add, bool clampSigned)
 {
     unsigned char* p = reinterpret_cast<unsigned char*>(words);

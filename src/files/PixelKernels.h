@@ -1,4 +1,4 @@
-// The inner loops of the band reader and of the dark and flat corrections,
+// The inner loops of the FITS row conversions and of the dark and flat corrections,
 // in wide steps where the processor has them (AVX2, chosen at run time), with
 // exactly the results of the plain arithmetic everywhere.
 #pragma once

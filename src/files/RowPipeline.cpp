@@ -57,7 +57,8 @@ private:
 
 TRowPipeline::Result TRowPipeline::Run(int64_t blocks, size_t blockBytes) const
 {
-    constexpr int Buffers = 4;
+    // Blocks in flight: a stage that the system runs late holds up the others less.
+    constexpr int Buffers = 8;
     std::vector<std::vector<uint16_t>> buffers;
     try {
         for (int i = 0; i < Buffers; ++i)
