@@ -7,14 +7,16 @@
 //  - into an existing file, and in place: the result replaces a file the user
 //    has, through a temporary file synced to disk and renamed over it; against
 //    cp to a temporary file, sync of that file and a rename over the target.
-// The flat line varies from column to column as a real one does, so that
-// nearly every pixel takes the full path. --benchmark_filter=sbig or =fits
-// runs one form (and writes only its strip).
+// Each figure is the median of the ratios of rounds that time both sides back
+// to back. The flat line varies from column to column as a real one does, so
+// that nearly every pixel takes the full path. --benchmark_filter=sbig or
+// =fits runs one form (and writes only its strip).
 #include "bildn_fixture.h"
 
 #include "files/BildN.h"
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -80,7 +82,14 @@ struct Figure {
     Into into;
     bool cold;
     Medians times;
+    std::vector<double> ratios; // ours / cp of each round, sorted
 };
+
+double Middle(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 std::vector<Figure> g_figures;
 
@@ -130,7 +139,24 @@ void DarkFlatCorrect(benchmark::State& state, Figure* fig)
         between();
         copy();
         between();
-        fig->times = Alternate(Rounds, correct, copy, between);
+        // Each round times both sides back to back, each side first in every
+        // other round, so that a change of load falls on both of a pair.
+        std::vector<double> ours, peer;
+        fig->ratios.clear();
+        for (int i = 0; i < Rounds; ++i) {
+            Medians pair;
+            if (i % 2 == 0) {
+                pair = Alternate(1, correct, copy, between);
+            } else {
+                const Medians swapped = Alternate(1, copy, correct, between);
+                pair = {swapped.peer, swapped.ours};
+            }
+            ours.push_back(pair.ours);
+            peer.push_back(pair.peer);
+            fig->ratios.push_back(pair.ours / pair.peer);
+        }
+        std::sort(fig->ratios.begin(), fig->ratios.end());
+        fig->times = {Middle(ours), Middle(peer)};
     }
     std::error_code ec;
     std::filesystem::remove(form.target, ec);
@@ -165,6 +191,7 @@ int main(int argc, char** argv)
                                      &form,
                                      path.into,
                                      cold,
+                                     {},
                                      {}});
     for (Figure& fig : g_figures)
         benchmark::RegisterBenchmark(("BM_DarkFlatCorrect/" + fig.name).c_str(), DarkFlatCorrect, &fig)
@@ -176,8 +203,15 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     bool met = true;
-    for (const Figure& f : g_figures)
-        if (f.times.peer > 0)
-            met &= PrintRatio(f.name + ", dark and flat correction / cp", f.times.ours, f.times.peer, 1.5);
+    for (const Figure& f : g_figures) {
+        if (f.ratios.empty())
+            continue;
+        const double ratio = f.ratios[f.ratios.size() / 2];
+        std::printf("%s, dark and flat correction / cp: medians %.3f s against %.3f s; median of %zu paired ratios "
+                    "%.3f (%.3f to %.3f) (target at most 1.50): %s\n",
+                    f.name.c_str(), f.times.ours, f.times.peer, f.ratios.size(), ratio, f.ratios.front(),
+                    f.ratios.back(), ratio <= 1.5 ? "met" : "NOT met");
+        met &= ratio <= 1.5;
+    }
     return met ? 0 : 1;
 }
