@@ -28,7 +28,7 @@ namespace {
 using namespace bildn_bench;
 
 constexpr int StripRows = 262144; // 4096 x 262,144 x 2 bytes: 2 GB
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 
 TempFolder* g_tmp = nullptr;
 TCalibrationLines g_lines;
