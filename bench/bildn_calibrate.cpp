@@ -1,18 +1,22 @@
-// 3) Dark- and flat-line correction of a 4096 x 262,144 SBIG drift scan
-// (2 GB) along the three paths users take, each with the file in the page
-// cache (warm) and not (cold: posix_fadvise DONTNEED before each round),
-// against cp doing the same file work (target <= 2.0 in each):
+// 3) Dark- and flat-line correction of a 4096 x 262,144 drift scan (2 GB),
+// as an SBIG file and as a FITS file (BZERO 32768), along the three paths
+// users take, each with the file in the page cache (warm) and not (cold:
+// posix_fadvise DONTNEED before each round), against cp doing the same file
+// work (target <= 1.5 in each):
 //  - into a new file: against cp of the same file to the same name;
 //  - into an existing file, and in place: the result replaces a file the user
 //    has, through a temporary file synced to disk and renamed over it; against
 //    cp to a temporary file, sync of that file and a rename over the target.
-// The flat line varies from column to column as a real one does, so that
-// nearly every pixel takes the full path.
+// Each figure is the median of the ratios of rounds that time both sides back
+// to back. The flat line varies from column to column as a real one does, so
+// that nearly every pixel takes the full path. --benchmark_filter=sbig or
+// =fits runs one form (and writes only its strip).
 #include "bildn_fixture.h"
 
 #include "files/BildN.h"
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -24,12 +28,20 @@ namespace {
 using namespace bildn_bench;
 
 constexpr int StripRows = 262144; // 4096 x 262,144 x 2 bytes: 2 GB
-constexpr int Rounds = 3;
+constexpr int Rounds = 7;
 
-std::string g_source, g_target;
+TempFolder* g_tmp = nullptr;
 TCalibrationLines g_lines;
 
 enum class Into { NewFile, Existing, InPlace };
+
+struct Form {
+    const char* name;
+    bool fits;
+    std::string source, target;
+};
+
+Form g_forms[] = {{"sbig", false, {}, {}}, {"fits", true, {}, {}}};
 
 void DropFromCache(const std::string& path)
 {
@@ -48,78 +60,116 @@ void Run(const char* program, const std::vector<std::string>& args)
     }
 }
 
+// The strip of a form, written the first time a figure needs it.
+const Form& Strip(Form& form)
+{
+    if (form.source.empty()) {
+        form.source = g_tmp->File(form.fits ? "strip.fits" : "strip.st7");
+        form.target = g_tmp->File(form.fits ? "calibrated.fits" : "calibrated.st7");
+        if (form.fits)
+            MakeFits(form.source, StripRows);
+        else
+            MakeSbig(form.source, 510, StripRows);
+        // On disk before the first round, so that writing it back falls on neither side.
+        Run("/bin/sync", {form.source});
+    }
+    return form;
+}
+
 struct Figure {
-    const char* name;
+    std::string name;
+    Form* form;
     Into into;
     bool cold;
     Medians times;
+    std::vector<double> ratios; // ours / cp of each round, sorted
 };
 
-Figure g_figures[] = {
-    {"3a) into a new file, warm", Into::NewFile, false, {}},
-    {"3b) into a new file, cold", Into::NewFile, true, {}},
-    {"3c) into an existing file, warm", Into::Existing, false, {}},
-    {"3d) into an existing file, cold", Into::Existing, true, {}},
-    {"3e) in place, warm", Into::InPlace, false, {}},
-    {"3f) in place, cold", Into::InPlace, true, {}},
-};
-
-void BM_DarkFlatCorrect(benchmark::State& state)
+double Middle(std::vector<double> v)
 {
-    Figure& fig = g_figures[state.range(0)];
-    const std::string target = fig.into == Into::InPlace ? g_source : g_target;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::vector<Figure> g_figures;
+
+void DarkFlatCorrect(benchmark::State& state, Figure* fig)
+{
+    const Form& form = Strip(*fig->form);
+    const std::string& source = form.source;
+    const std::string target = fig->into == Into::InPlace ? source : form.target;
     auto correct = [&] {
         TBildN image;
-        if (image.FileInfo.ReadFileInfo(g_source) != 0 || image.DarkFlatLineCorrect(target, g_lines, 0, 1) != 0) {
+        if (image.FileInfo.ReadFileInfo(source) != 0 || image.DarkFlatLineCorrect(target, g_lines, 0, 1) != 0) {
             std::fprintf(stderr, "correction failed\n");
             std::exit(1);
         }
     };
     auto copy = [&] {
-        if (fig.into == Into::NewFile) {
-            Run("/bin/cp", {g_source, target});
+        if (fig->into == Into::NewFile) {
+            Run("/bin/cp", {source, target});
             return;
         }
         // The same safe replace as ours: a temporary file, on disk, renamed over the target.
         const std::string temp = target + ".cp-tmp";
-        Run("/bin/cp", {g_source, temp});
+        Run("/bin/cp", {source, temp});
         Run("/bin/sync", {temp});
         if (std::rename(temp.c_str(), target.c_str()) != 0)
             std::exit(1);
     };
     auto between = [&] {
         std::error_code ec;
-        if (fig.into == Into::NewFile)
-            std::filesystem::remove(g_target, ec);
-        else if (fig.into == Into::Existing && !std::filesystem::exists(g_target))
-            Run("/bin/cp", {g_source, g_target});
-        if (fig.cold) {
-            DropFromCache(g_source);
-            DropFromCache(g_target);
+        if (fig->into == Into::NewFile)
+            std::filesystem::remove(form.target, ec);
+        else if (fig->into == Into::Existing && !std::filesystem::exists(form.target))
+            Run("/bin/cp", {source, form.target});
+        if (fig->cold) {
+            DropFromCache(source);
+            DropFromCache(form.target);
         } else {
-            Warm(g_source);
+            Warm(source);
         }
     };
     for (auto _ : state) {
+        // One untimed round of each side: a first read of the strip or a write
+        // after the last figure (the disk's own cache, writing back) falls on
+        // neither side's timed rounds.
         between();
-        fig.times = Alternate(Rounds, correct, copy, between);
+        correct();
+        between();
+        copy();
+        between();
+        // Each round times both sides back to back, each side first in every
+        // other round, so that a change of load falls on both of a pair.
+        std::vector<double> ours, peer;
+        fig->ratios.clear();
+        for (int i = 0; i < Rounds; ++i) {
+            Medians pair;
+            if (i % 2 == 0) {
+                pair = Alternate(1, correct, copy, between);
+            } else {
+                const Medians swapped = Alternate(1, copy, correct, between);
+                pair = {swapped.peer, swapped.ours};
+            }
+            ours.push_back(pair.ours);
+            peer.push_back(pair.peer);
+            fig->ratios.push_back(pair.ours / pair.peer);
+        }
+        std::sort(fig->ratios.begin(), fig->ratios.end());
+        fig->times = {Middle(ours), Middle(peer)};
     }
     std::error_code ec;
-    std::filesystem::remove(g_target, ec);
-    state.counters["TBildN_s"] = fig.times.ours;
-    state.counters["cp_s"] = fig.times.peer;
+    std::filesystem::remove(form.target, ec);
+    state.counters["TBildN_s"] = fig->times.ours;
+    state.counters["cp_s"] = fig->times.peer;
 }
-
-BENCHMARK(BM_DarkFlatCorrect)->DenseRange(0, 5)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     TempFolder tmp;
-    g_source = tmp.File("strip.st7");
-    g_target = tmp.File("calibrated.st7");
-    MakeSbig(g_source, 510, StripRows);
+    g_tmp = &tmp;
     std::mt19937 gen(1);
     g_lines.DarkLine.resize(Width + 5);
     g_lines.FlatLine.resize(Width + 5);
@@ -129,13 +179,39 @@ int main(int argc, char** argv)
     }
     g_lines.DarkLineWidth = g_lines.FlatLineWidth = Width;
 
+    const struct {
+        const char* name;
+        Into into;
+    } paths[] = {{"new_file", Into::NewFile}, {"existing_file", Into::Existing}, {"in_place", Into::InPlace}};
+    g_figures.reserve(12);
+    for (Form& form : g_forms)
+        for (const auto& path : paths)
+            for (bool cold : {false, true})
+                g_figures.push_back({std::string(form.name) + "/" + path.name + "/" + (cold ? "cold" : "warm"),
+                                     &form,
+                                     path.into,
+                                     cold,
+                                     {},
+                                     {}});
+    for (Figure& fig : g_figures)
+        benchmark::RegisterBenchmark(("BM_DarkFlatCorrect/" + fig.name).c_str(), DarkFlatCorrect, &fig)
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     bool met = true;
-    for (const Figure& f : g_figures)
-        if (f.times.peer > 0)
-            met &= PrintRatio(std::string(f.name) + ", dark and flat correction / cp", f.times.ours, f.times.peer, 2.0);
+    for (const Figure& f : g_figures) {
+        if (f.ratios.empty())
+            continue;
+        const double ratio = f.ratios[f.ratios.size() / 2];
+        std::printf("%s, dark and flat correction / cp: medians %.3f s against %.3f s; median of %zu paired ratios "
+                    "%.3f (%.3f to %.3f) (target at most 1.50): %s\n",
+                    f.name.c_str(), f.times.ours, f.times.peer, f.ratios.size(), ratio, f.ratios.front(),
+                    f.ratios.back(), ratio <= 1.5 ? "met" : "NOT met");
+        met &= ratio <= 1.5;
+    }
     return met ? 0 : 1;
 }

@@ -103,15 +103,18 @@ inline std::string Card(std::string text)
 }
 
 // cards: more header cards, 80 characters each, before END.
-inline void MakeFits(const std::string& path, const std::string& cards = {})
+inline void MakeFits(const std::string& path, int height = Height, const std::string& cards = {})
 {
+    const std::string rows = std::to_string(height);
     std::string h = Card("SIMPLE  =                    T") + Card("BITPIX  =                   16") +
                     Card("NAXIS   =                    2") + Card("NAXIS1  =                 4096") +
-                    Card("NAXIS2  =                50000") + Card("BZERO   =                32768") +
-                    Card("BSCALE  =                    1") + cards + Card("END");
+                    Card("NAXIS2  = " + std::string(20 - rows.size(), ' ') + rows) +
+                    Card("BZERO   =                32768") + Card("BSCALE  =                    1") + cards +
+                    Card("END");
     h.resize(2880, ' ');
     kp::TFile f;
-    if (!f.Open(path, kp::TFile::Mode::Create) || !f.WriteExact(h.data(), h.size()) || !WriteRows(f, 2880, true)) {
+    if (!f.Open(path, kp::TFile::Mode::Create) || !f.WriteExact(h.data(), h.size()) ||
+        !WriteRows(f, 2880, true, height)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);
     }

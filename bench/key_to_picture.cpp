@@ -325,8 +325,9 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--make-fits") == 0) {
         // The cards the image window asks for when they are missing, so that it opens without a question.
         using bildn_bench::Card;
-        bildn_bench::MakeFits(argv[2], Card("DATE-OBS= '2024-03-01T22:00:00'") + Card("EXPTIME =                 25.0") +
-                                           Card("FOCALLEN=               1000.0"));
+        bildn_bench::MakeFits(argv[2], bildn_bench::Height,
+                              Card("DATE-OBS= '2024-03-01T22:00:00'") + Card("EXPTIME =                 25.0") +
+                                  Card("FOCALLEN=               1000.0"));
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--reference") == 0)

@@ -92,7 +92,7 @@ struct PixelForms {
             return target == nullptr;
         return target != nullptr && source.Bzero == target->Bzero;
     }
-    void ToHost(uint16_t* p, int64_t bytes) const { RowsToHost(source, p, bytes); }
+    void ToHost(uint16_t* p, int64_t bytes) const { source.FitsToHost(p, bytes); }
     void ToTarget(uint16_t* p, int64_t bytes) const
     {
         if (target)
@@ -376,7 +376,7 @@ int TBildN::ReadPixels(int64_t first, int64_t count)
     const bool failed = got < 0;
     got = std::max<int64_t>(got, 0) & ~int64_t(1);
     std::fill(Pixels.begin() + got / 2, Pixels.begin() + count, uint16_t(0));
-    RowsToHost(*FileInfo.FitsHeader, Pixels.data(), got);
+    FileInfo.FitsHeader->FitsToHost(Pixels.data(), got);
     BandPixels = got / 2;
     if (failed || got < bytes)
         return ReadShort;
@@ -730,7 +730,7 @@ int TBildN::CreateLine(const std::string& FileName, TCalibrationLines& lines, Li
                 kp::ShowMessage(ShortFileMessage(FileInfo.GetFileName()));
                 return -1;
             }
-            RowsToHost(*FileInfo.FitsHeader, chunk.data(), rows * 2 * W);
+            FileInfo.FitsHeader->FitsToHost(chunk.data(), rows * 2 * W);
             for (int64_t r = 0; r < rows; ++r) {
                 const uint16_t* p = chunk.data() + r * W;
                 for (int c = 0; c < W; ++c)
@@ -943,6 +943,7 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
         const uint16_t* dark = useDark ? lines.DarkLine.data() : nullptr;
 
         // Reading ahead and writing behind run beside the correction.
+        FileHandle.AdviseSequential();
         const RowReader reader(FileHandle, FileInfo.HeaderSize, W);
         const int chunkRows = RowsPerChunk(W);
         const int64_t chunks = (H + chunkRows - 1) / chunkRows;

@@ -1,5 +1,6 @@
 #include "files/FitsFileInfo.h"
 
+#include "files/PixelKernels.h"
 #include "platform/Dialogs.h"
 #include "platform/File.h"
 #include "platform/NumText.h"
@@ -849,42 +850,12 @@ uint16_t TFitsFileInfo::OffsetWord() const
     return static_cast<uint16_t>(static_cast<int32_t>(t) & 0xFFFF);
 }
 
-namespace {
-
-inline uint16_t ToBig(uint16_t w)
-{
-    if constexpr (std::endian::native == std::endian::little)
-        return static_cast<uint16_t>((w << 8) | (w >> 8));
-    else
-        return w;
-}
-
-} // namespace
-
 void TFitsFileInfo::FitsToHost(uint16_t* buffer, int64_t lengthBytes) const
 {
     if (!FitsDataFlag || !buffer || lengthBytes < 2)
         return;
-    const uint16_t b = Bzero != 0 ? OffsetWord() : 0;
-    unsigned char* p = reinterpret_cast<unsigned char*>(buffer);
-    const int64_t n = lengthBytes / 2;
-    if (SignedPixels()) {
-        // Below 0 is no value of this program's pixels: such a pixel is 0.
-        for (int64_t i = 0; i < n; ++i) {
-            uint16_t w;
-            std::memcpy(&w, p + 2 * i, 2);
-            w = ToBig(w);
-            w = (w & 0x8000) ? uint16_t(0) : w;
-            std::memcpy(p + 2 * i, &w, 2);
-        }
-        return;
-    }
-    for (int64_t i = 0; i < n; ++i) {
-        uint16_t w;
-        std::memcpy(&w, p + 2 * i, 2);
-        w = static_cast<uint16_t>(ToBig(w) + b);
-        std::memcpy(p + 2 * i, &w, 2);
-    }
+    // Below 0 is no value of this program's pixels: such a pixel is 0.
+    FitsWordsToHost(buffer, lengthBytes / 2, OffsetWord(), SignedPixels());
 }
 
 int64_t TFitsFileInfo::CountNegative(const void* rows, int64_t lengthBytes)
@@ -901,15 +872,7 @@ void TFitsFileInfo::HostToFits(uint16_t* buffer, int64_t lengthBytes) const
 {
     if (!buffer || lengthBytes < 2)
         return;
-    const uint16_t b = Bzero != 0 ? OffsetWord() : 0;
-    unsigned char* p = reinterpret_cast<unsigned char*>(buffer);
-    const int64_t n = lengthBytes / 2;
-    for (int64_t i = 0; i < n; ++i) {
-        uint16_t w;
-        std::memcpy(&w, p + 2 * i, 2);
-        w = ToBig(static_cast<uint16_t>(w - b));
-        std::memcpy(p + 2 * i, &w, 2);
-    }
+    HostWordsToFits(buffer, lengthBytes / 2, OffsetWord());
 }
 
 void TFitsFileInfo::HostToFitsIfClear(uint16_t* buffer, int64_t lengthBytes) const

@@ -1,8 +1,7 @@
 #include "files/PixelKernels.h"
 
-#include "files/FitsFileInfo.h"
-
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -15,6 +14,38 @@ namespace {
 // Below 65536 the double product lies within 2e-11 of the long double one.
 constexpr double NearWhole = 1e-9;
 
+inline uint16_t BigEndian(uint16_t w)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<uint16_t>((w << 8) | (w >> 8));
+    else
+        return w;
+}
+
+// The tails, and every word where there are no wide steps.
+void FitsWordsToHostPlain(uint16_t* words, int64_t n, uint16_t add, bool clampSigned)
+{
+    unsigned char* p = reinterpret_cast<unsigned char*>(words);
+    for (int64_t i = 0; i < n; ++i) {
+        uint16_t w;
+        std::memcpy(&w, p + 2 * i, 2);
+        w = BigEndian(w);
+        w = clampSigned ? ((w & 0x8000) ? uint16_t(0) : w) : static_cast<uint16_t>(w + add);
+        std::memcpy(p + 2 * i, &w, 2);
+    }
+}
+
+void HostWordsToFitsPlain(uint16_t* words, int64_t n, uint16_t subtract)
+{
+    unsigned char* p = reinterpret_cast<unsigned char*>(words);
+    for (int64_t i = 0; i < n; ++i) {
+        uint16_t w;
+        std::memcpy(&w, p + 2 * i, 2);
+        w = BigEndian(static_cast<uint16_t>(w - subtract));
+        std::memcpy(p + 2 * i, &w, 2);
+    }
+}
+
 #if KESTRAVA_AVX2
 bool HasAvx2()
 {
@@ -22,32 +53,42 @@ bool HasAvx2()
     return has;
 }
 
-__attribute__((target("avx2"))) void SwapAddAvx2(uint16_t* w, int64_t n, uint16_t b, int64_t& done)
+__attribute__((target("avx2"))) inline __m256i SwapBytes(__m256i x)
 {
     const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
                                            9, 8, 11, 10, 13, 12, 15, 14);
-    const __m256i add = _mm256_set1_epi16(static_cast<short>(b));
-    int64_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
-        x = _mm256_add_epi16(_mm256_shuffle_epi8(x, order), add);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), x);
-    }
-    done = i;
+    return _mm256_shuffle_epi8(x, order);
 }
 
-// Signed rows: the swap, then every word with its sign bit set is 0.
-__attribute__((target("avx2"))) void SwapClampAvx2(uint16_t* w, int64_t n, int64_t& done)
+// Returns the words done: a whole number of wide steps.
+__attribute__((target("avx2"))) int64_t FitsWordsToHostAvx2(uint16_t* w, int64_t n, uint16_t add, bool clampSigned)
 {
-    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
-                                           9, 8, 11, 10, 13, 12, 15, 14);
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(add));
+    int64_t i = 0;
+    if (clampSigned) {
+        for (; i + 16 <= n; i += 16) {
+            __m256i x = SwapBytes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i)));
+            x = _mm256_andnot_si256(_mm256_srai_epi16(x, 15), x);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), x);
+        }
+        return i;
+    }
+    for (; i + 16 <= n; i += 16) {
+        __m256i x = SwapBytes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), _mm256_add_epi16(x, offset));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int64_t HostWordsToFitsAvx2(uint16_t* w, int64_t n, uint16_t subtract)
+{
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(subtract));
     int64_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        __m256i x = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i)), order);
-        x = _mm256_andnot_si256(_mm256_srai_epi16(x, 15), x);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), x);
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i), SwapBytes(_mm256_sub_epi16(x, offset)));
     }
-    done = i;
+    return i;
 }
 
 __attribute__((target("avx2"))) void CorrectRowAvx2(uint16_t* row, const uint16_t* dark, const TFlatFactors* flat,
@@ -88,35 +129,24 @@ __attribute__((target("avx2"))) void CorrectRowAvx2(uint16_t* row, const uint16_
 
 } // namespace
 
-void RowsToHost(const TFitsFileInfo& header, uint16_t* words, int64_t bytes)
+void FitsWordsToHost(uint16_t* words, int64_t n, uint16_t add, bool clampSigned)
 {
-    if (bytes < 2)
-        return;
-    // Learn the map from the header's own conversion: swapping the two bytes
-    // and adding B sends 0x0000 to B, 0x0100 to 1 + B and 0x0080 to
-    // 0x8000 + B; signed rows send 0x0080 (below 0) to 0 instead.
-    uint16_t probe[3] = {0x0000, 0x0100, 0x0080};
-    header.FitsToHost(probe, sizeof probe);
-    if (probe[0] == 0x0000 && probe[1] == 0x0100 && probe[2] == 0x0080)
-        return;
-    const uint16_t b = probe[0];
-    const bool clamp = b == 0 && probe[1] == 1 && probe[2] == 0;
-    if (probe[1] != static_cast<uint16_t>(1 + b) || (!clamp && probe[2] != static_cast<uint16_t>(0x8000 + b))) {
-        header.FitsToHost(words, bytes);
-        return;
-    }
-    const int64_t n = bytes / 2;
-    int64_t i = 0;
+    int64_t done = 0;
 #if KESTRAVA_AVX2
-    if (HasAvx2()) {
-        if (clamp)
-            SwapClampAvx2(words, n, i);
-        else
-            SwapAddAvx2(words, n, b, i);
-    }
+    if (HasAvx2())
+        done = FitsWordsToHostAvx2(words, n, add, clampSigned);
 #endif
-    if (i < n)
-        header.FitsToHost(words + i, 2 * (n - i));
+    FitsWordsToHostPlain(words + done, n - done, add, clampSigned);
+}
+
+void HostWordsToFits(uint16_t* words, int64_t n, uint16_t subtract)
+{
+    int64_t done = 0;
+#if KESTRAVA_AVX2
+    if (HasAvx2())
+        done = HostWordsToFitsAvx2(words, n, subtract);
+#endif
+    HostWordsToFitsPlain(words + done, n - done, subtract);
 }
 
 TFlatFactors::TFlatFactors(const uint16_t* flat, int width, long double mean)

@@ -1,15 +1,16 @@
-// The inner loops of the band reader and of the dark and flat corrections,
+// The inner loops of the FITS row conversions and of the dark and flat corrections,
 // in wide steps where the processor has them (AVX2, chosen at run time), with
 // exactly the results of the plain arithmetic everywhere.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-class TFitsFileInfo;
-
-// Rows just read from a file into host values, exactly as
-// TFitsFileInfo::FitsToHost converts them (the map is taken from it).
-void RowsToHost(const TFitsFileInfo& header, uint16_t* words, int64_t bytes);
+// n words of FITS rows (big-endian) into host values, in place: each word
+// from big-endian, then add added to it (modulo 65536); with clampSigned the
+// words are signed values instead, and those below 0 become 0.
+void FitsWordsToHost(uint16_t* words, int64_t n, uint16_t add, bool clampSigned);
+// n host values into FITS rows, in place: subtract, then to big-endian.
+void HostWordsToFits(uint16_t* words, int64_t n, uint16_t subtract);
 
 // The flat step of each column: v := mean / flat[c] x v in long double,
 // clamped to 0 .. 65535 and truncated; a flat value of 0 leaves v as it is.

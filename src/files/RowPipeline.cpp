@@ -1,5 +1,6 @@
 #include "files/RowPipeline.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -17,22 +18,31 @@ struct Block {
     int64_t bytes = 0;
 };
 
-// A queue that a stopped pipeline no longer waits on.
+// A queue with one taker that a stopped pipeline no longer waits on. A taker
+// that finds it empty sleeps until a batch is there: woken once, a stage works
+// on several blocks, and the pipeline waits less on the system to run it.
 class Queue {
 public:
     void Push(Block b)
     {
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(m_);
             q_.push_back(b);
+            wake = q_.size() == need_;
         }
-        cv_.notify_one();
+        if (wake)
+            cv_.notify_one();
     }
     // False when stopped and nothing is left.
-    bool Pop(Block& b, const std::atomic<bool>& stop)
+    bool Pop(Block& b, const std::atomic<bool>& stop, size_t batch)
     {
         std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [&] { return !q_.empty() || stop; });
+        if (q_.empty()) {
+            need_ = std::max<size_t>(batch, 1);
+            cv_.wait(lock, [&] { return q_.size() >= need_ || stop; });
+            need_ = 0;
+        }
         if (q_.empty())
             return false;
         b = q_.front();
@@ -51,13 +61,18 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<Block> q_;
+    size_t need_ = 0; // what the sleeping taker waits for; 0: none sleeps
 };
 
 } // namespace
 
 TRowPipeline::Result TRowPipeline::Run(int64_t blocks, size_t blockBytes) const
 {
-    constexpr int Buffers = 4;
+    // Blocks in flight, and how many a sleeping stage waits for.
+    constexpr int Buffers = 32;
+    constexpr int64_t Batch = 8;
+    // All three stages asleep would hold fewer than a batch each: never all the buffers.
+    static_assert(Buffers > 3 * (Batch - 1));
     std::vector<std::vector<uint16_t>> buffers;
     try {
         for (int i = 0; i < Buffers; ++i)
@@ -92,7 +107,7 @@ TRowPipeline::Result TRowPipeline::Run(int64_t blocks, size_t blockBytes) const
     auto reader = [&] {
         for (int64_t k = 0; k < blocks; ++k) {
             Block b;
-            if (!freeBlocks.Pop(b, stop))
+            if (!freeBlocks.Pop(b, stop, static_cast<size_t>(std::min(Batch, blocks - k))))
                 return;
             b.k = k;
             b.bytes = Read(k, b.data);
@@ -106,7 +121,7 @@ TRowPipeline::Result TRowPipeline::Run(int64_t blocks, size_t blockBytes) const
     auto writer = [&] {
         for (int64_t k = 0; k < blocks; ++k) {
             Block b;
-            if (!workedBlocks.Pop(b, stop))
+            if (!workedBlocks.Pop(b, stop, static_cast<size_t>(std::min(Batch, blocks - k))))
                 return;
             if (stopped())
                 return;
@@ -142,7 +157,7 @@ TRowPipeline::Result TRowPipeline::Run(int64_t blocks, size_t blockBytes) const
 
     for (int64_t k = 0; k < blocks; ++k) {
         Block b;
-        if (!readBlocks.Pop(b, stop))
+        if (!readBlocks.Pop(b, stop, static_cast<size_t>(std::min(Batch, blocks - k))))
             break;
         Work(b.k, b.data, b.bytes);
         workedBlocks.Push(b);

@@ -135,6 +135,12 @@ bool TFile::Truncate(int64_t size) { return fd_ >= 0 && size >= 0 && ::ftruncate
 
 bool TFile::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
+void TFile::AdviseSequential() const
+{
+    if (fd_ >= 0)
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     TFile f;

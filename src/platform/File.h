@@ -47,6 +47,9 @@ public:
     }
     bool Truncate(int64_t size);
     bool Sync();
+    // The file will be read from start to end: the system may read further
+    // ahead. Only advice; nothing fails without it.
+    void AdviseSequential() const;
 
 private:
     int fd_ = -1;

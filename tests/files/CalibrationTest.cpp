@@ -400,12 +400,13 @@ TEST(Calibration, StreamingKeepsTheOrderAndStopsAtTheFirstFailure)
     // and nothing after the failure is written.
     struct Case {
         const char* name;
-        int failRead, failWrite;
+        int blocks, failRead, failWrite;
         TRowPipeline::Result result;
     };
     for (const Case& c :
-         {Case{"all", -1, -1, TRowPipeline::Done}, Case{"read 30 fails", 30, -1, TRowPipeline::ReadFailed},
-          Case{"write 20 fails", -1, 20, TRowPipeline::WriteFailed}}) {
+         {Case{"all", 50, -1, -1, TRowPipeline::Done}, Case{"fewer than a batch", 3, -1, -1, TRowPipeline::Done},
+          Case{"read 30 fails", 50, 30, -1, TRowPipeline::ReadFailed},
+          Case{"write 20 fails", 50, -1, 20, TRowPipeline::WriteFailed}}) {
         SCOPED_TRACE(c.name);
         std::vector<uint16_t> written;
         int writes = 0;
@@ -426,13 +427,15 @@ TEST(Calibration, StreamingKeepsTheOrderAndStopsAtTheFirstFailure)
             written.insert(written.end(), b, b + bytes / 2);
             return true;
         };
-        EXPECT_EQ(p.Run(50, 128), c.result);
-        const size_t whole = c.failRead >= 0 ? size_t(c.failRead) : c.failWrite >= 0 ? size_t(c.failWrite) : 50;
+        EXPECT_EQ(p.Run(c.blocks, 128), c.result);
+        const size_t whole = c.failRead >= 0    ? size_t(c.failRead)
+                             : c.failWrite >= 0 ? size_t(c.failWrite)
+                                                : size_t(c.blocks);
         ASSERT_LE(written.size(), whole * 64);
         for (size_t i = 0; i < written.size(); ++i)
             ASSERT_EQ(written[i], i / 64 + 1) << i;
         if (c.result == TRowPipeline::Done)
-            EXPECT_EQ(written.size(), 50u * 64);
+            EXPECT_EQ(written.size(), size_t(c.blocks) * 64);
     }
 }
 

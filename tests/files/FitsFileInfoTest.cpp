@@ -417,6 +417,63 @@ TEST(FitsPixels, EveryValueSurvivesTheRoundTrip)
     }
 }
 
+TEST(FitsPixels, WideStepsConvertEveryWordAsOneByOne)
+{
+    // Every value at every place of a wide step, from starts that are not on
+    // a step's boundary and with tails of every length: each word converts as
+    // the word-by-word rule says, and nothing past the given length changes.
+    struct Form {
+        double bzero;
+        uint16_t offset;
+        bool clamp;
+    } forms[] = {{32768, 32768, false}, {0, 0, true}, {100.7, 100, false}, {65536, 0, false}, {-1, 65535, false}};
+    constexpr uint16_t Guard = 0xA55A;
+    std::vector<int64_t> lengths;
+    for (int64_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    lengths.push_back(65536 + 7);
+    for (const Form& form : forms) {
+        TFitsFileInfo f;
+        f.Bzero = form.bzero;
+        f.FitsDataFlag = 1;
+        for (int start = 0; start < 17; ++start)
+            for (int64_t n : lengths) {
+                SCOPED_TRACE(::testing::Message() << "bzero " << form.bzero << " start " << start << " words " << n);
+                std::vector<uint16_t> buffer(static_cast<size_t>(start + n + 2), Guard);
+                uint16_t* words = buffer.data() + start;
+                auto bytes = [&](int64_t i) { return reinterpret_cast<unsigned char*>(words + i); };
+                for (int64_t i = 0; i < n; ++i) {
+                    // Big-endian words: value (i * 40503) & 0xFFFF walks through all 65536.
+                    const uint16_t v = static_cast<uint16_t>(i * 40503 + start);
+                    bytes(i)[0] = static_cast<unsigned char>(v >> 8);
+                    bytes(i)[1] = static_cast<unsigned char>(v & 0xFF);
+                }
+                // An odd byte after the words stays as it is.
+                f.FitsToHost(words, 2 * n + 1);
+                for (int64_t i = 0; i < n; ++i) {
+                    const uint16_t v = static_cast<uint16_t>(i * 40503 + start);
+                    const uint16_t want = form.clamp ? (v & 0x8000 ? 0 : v) : static_cast<uint16_t>(v + form.offset);
+                    ASSERT_EQ(words[i], want) << "to host, word " << i;
+                }
+                ASSERT_EQ(words[n], Guard);
+                ASSERT_EQ(words[n + 1], Guard);
+                ASSERT_TRUE(std::all_of(buffer.begin(), buffer.begin() + start, [](uint16_t w) { return w == Guard; }));
+
+                for (int64_t i = 0; i < n; ++i)
+                    words[i] = static_cast<uint16_t>(i * 40503 + start);
+                f.HostToFits(words, 2 * n + 1);
+                for (int64_t i = 0; i < n; ++i) {
+                    const uint16_t s = static_cast<uint16_t>(i * 40503 + start - form.offset);
+                    ASSERT_EQ(bytes(i)[0], s >> 8) << "to FITS, word " << i;
+                    ASSERT_EQ(bytes(i)[1], s & 0xFF) << "to FITS, word " << i;
+                }
+                ASSERT_EQ(words[n], Guard);
+                ASSERT_EQ(words[n + 1], Guard);
+                ASSERT_TRUE(std::all_of(buffer.begin(), buffer.begin() + start, [](uint16_t w) { return w == Guard; }));
+            }
+    }
+}
+
 TEST(FitsCopy, CopiesEverythingButTheAllocationMark)
 {
     TFitsFileInfo a;
