@@ -154,8 +154,9 @@ TEST_F(Correction, Table)
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(AllPixels(out), c.want);
         EXPECT_TRUE(dlg.Messages().empty());
-        if (c.kind != 1)
+        if (c.kind != 1) {
             EXPECT_EQ(lines.FlatLineMean, 200.0L);
+        }
     }
     EXPECT_EQ(AllPixels(src), px) << "the source stays as it was";
 }
@@ -434,8 +435,9 @@ TEST(Calibration, StreamingKeepsTheOrderAndStopsAtTheFirstFailure)
         ASSERT_LE(written.size(), whole * 64);
         for (size_t i = 0; i < written.size(); ++i)
             ASSERT_EQ(written[i], i / 64 + 1) << i;
-        if (c.result == TRowPipeline::Done)
+        if (c.result == TRowPipeline::Done) {
             EXPECT_EQ(written.size(), size_t(c.blocks) * 64);
+        }
     }
 }
 

@@ -147,8 +147,9 @@ TEST(HelpViewer, EveryPopupLiesOnTheScreenAtItsFourCorners)
                 << "pop-up " << i << " at " << corner.x() << "," << corner.y() << ": " << p->frameGeometry().x() << ","
                 << p->frameGeometry().y() << " " << p->frameGeometry().width() << "x" << p->frameGeometry().height();
             // Nothing of the text is cut off.
-            if (!p->wordWrap())
+            if (!p->wordWrap()) {
                 EXPECT_GE(p->width(), p->sizeHint().width()) << "pop-up " << i;
+            }
             p->close();
             ft::ProcessEvents();
         }

@@ -72,8 +72,9 @@ TEST(QtDialogs, ABoxBelongsToTheWindowThatAsksAndShowsItsWholeTitle)
 
     // No window of the program active: the frame.
     QApplication::setActiveWindow(nullptr);
-    if (!QApplication::activeWindow())
+    if (!QApplication::activeWindow()) {
         EXPECT_EQ(dialogs.Owner(), &frame);
+    }
 }
 
 TEST(QtDialogs, AWindowThatClosesUnderItsQuestionGetsTheCancelAnswer)
