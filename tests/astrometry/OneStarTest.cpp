@@ -223,9 +223,10 @@ TEST(OneStar, APredictedPixelReadsBackAsItsCataloguePosition)
         // The lines of the date: read as J2000 they would be off by several arcseconds.
         long double raJ = 0, decJ = 0;
         ASSERT_EQ(s.PixelToSky(x, y, raJ, decJ), 1);
-        if (c.ra != 100)
+        if (c.ra != 100) {
             EXPECT_GT(std::hypot(static_cast<double>((raJ - c.ra) * cosDec), static_cast<double>(decJ - c.dec)) * 3600,
                       5);
+        }
     }
 
     // A plate is solved in J2000 and reads as it is; so does a model without a date.

@@ -265,8 +265,9 @@ TEST(SettAstromVar, BadRealsTakeTheirDefaultAndTheOtherKeysTheirValues)
         EXPECT_EQ(m.Working.*c.field, c.expected);
         EXPECT_EQ(m.Working.valid, 77);
         EXPECT_EQ(m.Working.BoxSizeCentroid, 33);
-        if (c.field != &TSettAstromVar::MaxMagGSC)
+        if (c.field != &TSettAstromVar::MaxMagGSC) {
             EXPECT_EQ(m.Working.MaxMagGSC, 17.5L);
+        }
         // Each new image window reads the file again: one message all the same.
         m.StringListToVariables();
         EXPECT_EQ(dlg.Messages(), Lines{c.message});

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int W = 2000, H = 1500;
-
 // Writes the files into argv[1]; prints "name x y ra dec" for the corners
 // and the centre of each file with sky coordinates.
 const char* const Writer = R"PY(
