@@ -17,19 +17,6 @@ std::string TwoDigits(int v)
     return s;
 }
 
-std::vector<std::string> Split(const std::string& s, char sep)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = s.find(sep, start);
-        parts.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos)
-            return parts;
-        start = p + 1;
-    }
-}
-
 } // namespace
 
 bool TryFitsReal(const std::string& text, long double& value)
@@ -67,7 +54,7 @@ std::string FloatToFitsString(long double value)
 
 std::string DateSbigToFits(const std::string& sbigDate)
 {
-    const std::vector<std::string> f = Split(kp::Trim(sbigDate), '/');
+    const std::vector<std::string> f = kp::SplitAt(kp::Trim(sbigDate), '/');
     if (f.size() != 3)
         throw kp::EConvertError("'" + sbigDate + "' is not a date (MM/DD/YY)");
     const int month = kp::StrToInt(kp::Trim(f[0]));
@@ -82,7 +69,7 @@ std::string DateSbigToFits(const std::string& sbigDate)
 std::string DateFitsToSbig(const std::string& fitsDate)
 {
     if (fitsDate.find('/') != std::string::npos) {
-        const std::vector<std::string> f = Split(kp::Trim(fitsDate), '/');
+        const std::vector<std::string> f = kp::SplitAt(kp::Trim(fitsDate), '/');
         if (f.size() == 3) {
             const int first = kp::StrToIntDef(kp::Trim(f[0]), 0);
             const int second = kp::StrToIntDef(kp::Trim(f[1]), 0);

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include "platform/NumText.h"
 #include "platform/Paths.h"
 
 #include <atomic>
@@ -34,21 +35,6 @@ std::atomic<Dialogs*> g_dialogs{&g_silent};
 
 } // namespace
 
-namespace {
-
-std::vector<std::string> SplitAt(const std::string& text, char sep)
-{
-    std::vector<std::string> parts;
-    for (size_t pos = 0;;) {
-        const size_t end = text.find(sep, pos);
-        parts.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        if (end == std::string::npos)
-            return parts;
-        pos = end + 1;
-    }
-}
-
-} // namespace
 
 std::vector<FileFilter> ParseFileFilter(const std::string& filter)
 {

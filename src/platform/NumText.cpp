@@ -498,6 +498,18 @@ std::string TrimRight(const std::string& s)
 
 std::string Trim(const std::string& s) { return TrimRight(TrimLeft(s)); }
 
+std::vector<std::string> SplitAt(const std::string& text, char sep)
+{
+    std::vector<std::string> parts;
+    for (size_t pos = 0;;) {
+        const size_t end = text.find(sep, pos);
+        parts.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos)
+            return parts;
+        pos = end + 1;
+    }
+}
+
 std::string UpperCase(const std::string& s)
 {
     std::string r = s;

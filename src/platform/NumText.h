@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kp {
 
@@ -53,6 +54,8 @@ std::string TrimLeft(const std::string& s);
 std::string TrimRight(const std::string& s);
 std::string UpperCase(const std::string& s);
 std::string LowerCase(const std::string& s);
+// The fields between the separators, empty ones included ("a,,b" gives three).
+std::vector<std::string> SplitAt(const std::string& text, char sep);
 bool SameText(const std::string& a, const std::string& b);
 
 } // namespace kp

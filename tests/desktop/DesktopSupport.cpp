@@ -44,7 +44,9 @@ void StartXServer()
     EndWithTheTests(*server);
     // -displayfd picks a free display number and writes it once the server
     // accepts connections; nothing is guessed and nothing waits on a clock.
-    server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"});
+    // -noreset: the server would otherwise start afresh whenever its last
+    // client (an xdotool call) goes, and refuse whoever connects meanwhile.
+    server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"});
     if (!server->waitForStarted(60000)) {
         std::fprintf(stderr, "Xvfb could not be started\n");
         std::exit(2);
