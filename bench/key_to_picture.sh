@@ -33,7 +33,7 @@ trap cleanup EXIT
 # A display of its own, 1920 x 1080, in the variable named $1 once it is ready.
 display() {
   : >"$tmp/display$1"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display$1" >/dev/null 2>"$tmp/xvfb$1.err" &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$tmp/display$1" >/dev/null 2>"$tmp/xvfb$1.err" &
   pids+=($!)
   for _ in $(seq 200); do
     if [ -s "$tmp/display$1" ]; then
