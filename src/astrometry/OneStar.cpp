@@ -233,7 +233,13 @@ long double ScanMidJulianDate(const TFileInfo& info)
 {
     int year = 0, month = 0;
     long double day = 0;
-    info.GetMidExposureDateOfLine(year, month, day, info.GetHeight() * 0.5L);
+    // A header item that is no number gives no date here: the read-out asks
+    // for it at every mouse move, and the commands that need the item say so.
+    try {
+        info.GetMidExposureDateOfLine(year, month, day, info.GetHeight() * 0.5L);
+    } catch (const kp::EConvertError&) {
+        return 0;
+    }
     double jd0 = 0, jd1 = 0;
     if (!std::isfinite(day) || eraCal2jd(year, month, static_cast<int>(std::floor(day)), &jd0, &jd1) != 0)
         return 0;
@@ -285,7 +291,16 @@ void TEquatorOfDate::ToJ2000(long double& ra, long double& dec) const
 
 TEquatorOfDate ScanEquator(const TFileInfo& info)
 {
-    return TEquatorOfDate(ScanMidJulianDate(info));
+    // The cursor read-out asks at every mouse move; the rotation of the last
+    // date is kept rather than formed again from the nutation series.
+    thread_local long double lastJd = -1;
+    thread_local TEquatorOfDate last;
+    const long double jd = ScanMidJulianDate(info);
+    if (jd != lastJd) {
+        last = TEquatorOfDate(jd);
+        lastJd = jd;
+    }
+    return last;
 }
 
 namespace {

@@ -340,3 +340,17 @@ TEST(OneStar, StartFromTheHeader)
     EXPECT_EQ(s.RefValid, 0);
     EXPECT_TRUE(dlg.calls.empty());
 }
+
+// The read-out forms the scan's equator at every mouse move: a header item that
+// is no number gives no date there instead of an error at each move.
+TEST(OneStar, AHeaderItemThatIsNoNumberGivesTheScanNoDate)
+{
+    TFileInfo fi;
+    fi.SetDate("02/20/25");
+    fi.SetTime("22:00:00");
+    ASSERT_GT(ScanMidJulianDate(fi), 2460700);
+    EXPECT_TRUE(ScanEquator(fi).HasDate());
+    fi.SetItem("Exposure", "abc");
+    EXPECT_EQ(ScanMidJulianDate(fi), 0);
+    EXPECT_FALSE(ScanEquator(fi).HasDate());
+}
