@@ -19,7 +19,7 @@
 #include "measure/MesureStars.h"
 #include "platform/Paths.h"
 
-#include "../tests/support/SampleSky.h"
+#include "synthetic/SampleSky.h"
 
 #include <benchmark/benchmark.h>
 

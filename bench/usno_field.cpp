@@ -8,9 +8,9 @@
 
 #include "catalogues/UData.h"
 
-#include "../tests/support/CatalogueFixtures.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // Usage: gen_catalogues FOLDER [USNO_RECORDS]
 //
 // gen_catalogues --sample PROGRAM_FOLDER writes the catalogue of the sample
-// drift scan (the star list of tests/support/SampleSky.h) for the program
+// drift scan (the star list of tools/synthetic/SampleSky.h) for the program
 // folder whose set/ lists name sample/catalogue/...:
 //   GSC/index1.dat                            the region index, when missing
 //   sample/catalogue/gsc/GSC/N0730/NNNN.GSC   the sample's regions, disc layout
@@ -16,7 +16,7 @@
 //   sample/catalogue/usno/ZONE0975.CAT, .ACC  the USNO-A zone of the field (the
 //                                             stars of GSC position error <= 0.4")
 //   sample/catalogue/guide/HIPP/LG_TYCHO.LMP  Tycho blocks of the bright stars
-#include "../tests/support/SampleSky.h"
+#include "synthetic/SampleSky.h"
 
 #include <charconv>
 #include <filesystem>

@@ -2,14 +2,14 @@
 // a real image to show on its first start:
 //   make_sample OUT.st7 [WIDTH HEIGHT]
 // Default 1024 x 8000. Its stars are those of the synthetic catalogue that
-// gen_catalogues --sample writes (one star list, tests/support/SampleSky.h),
+// gen_catalogues --sample writes (one star list, tools/synthetic/SampleSky.h),
 // plus one moving object; the header carries date, start time, seconds per
 // line, focal length and the centre position. Depends on nothing but the
 // arguments.
-#include "../tests/support/SampleSky.h"
 #include "files/FileInfo.h"
 #include "platform/File.h"
 #include "platform/NumText.h"
+#include "synthetic/SampleSky.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,13 +5,13 @@
 #include "frame/FrameCommandsLogic.h"
 #include "frame/HelpLogic.h"
 #include "frame/HelpViewer.h"
-#include "frame/LineEditControl.h"
 #include "frame/OstraneForm.h"
 #include "frame/ShowFitsHeader.h"
 #include "platform/HandlerGuard.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "platform/qt/LineEditControl.h"
 
 #include <QAction>
 #include <QApplication>

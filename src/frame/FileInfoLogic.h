@@ -4,7 +4,7 @@
 // and the byte layer of the FITS header viewer (cards, checks, rewrite).
 #pragma once
 #include "files/FileInfo.h"
-#include "frame/EditConfirm.h"
+#include "platform/EditConfirm.h"
 
 #include <cstdint>
 #include <string>

@@ -12,11 +12,11 @@
 #include "frame/FileInfoForm.h"
 #include "frame/GuideLink.h"
 #include "frame/ImageView.h"
-#include "frame/LineEditControl.h"
 #include "frame/MeasureCommands.h"
 #include "frame/MenuItems.h"
 #include "frame/OstraneForm.h"
 #include "frame/RangeLogic.h"
+#include "frame/ReportCommands.h"
 #include "frame/ScrollLogic.h"
 #include "frame/SettingsCommands.h"
 #include "frame/StarMarks.h"
@@ -27,7 +27,7 @@
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
-#include "report/forms/ReportForm1.h"
+#include "platform/qt/LineEditControl.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -8,10 +8,10 @@
 #pragma once
 #include "files/BildN.h"
 #include "frame/DisplayLogic.h"
-#include "frame/EditConfirm.h"
 #include "frame/ImageCursor.h"
 #include "astrometry/OneStar.h"
 #include "astrometry/ReportRows.h"
+#include "platform/EditConfirm.h"
 
 #include <QImage>
 #include <QMdiSubWindow>

@@ -1,7 +1,7 @@
 #include "catalogues/AcessTycho.h"
 
-#include "support/CatalogueFixtures.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "catalogues/GSCStar2.h"
 
 #include "platform/ScriptedDialogs.h"
-#include "support/CatalogueFixtures.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/Paths.h"
 #include "platform/ScriptedDialogs.h"
-#include "support/CatalogueFixtures.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 

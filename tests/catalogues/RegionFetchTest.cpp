@@ -3,8 +3,8 @@
 #include "catalogues/SearchGSC_ASC_Files.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedDialogs.h"
-#include "support/CatalogueFixtures.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/Paths.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/StringList.h"
-#include "support/CatalogueFixtures.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "catalogues/UData.h"
 
 #include "platform/ScriptedDialogs.h"
-#include "support/CatalogueFixtures.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 

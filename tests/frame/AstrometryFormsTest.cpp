@@ -6,10 +6,10 @@
 #include "astrometry/forms/FormAstrometrie.h"
 #include "astrometry/forms/FormSettAstrom.h"
 #include "frame/FormBildausschnitt.h"
-#include "frame/LineEditControl.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "platform/qt/LineEditControl.h"
 #include "platform/qt/PrintTarget.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // catalogue (tools/make_sample, tools/gen_catalogues --sample): solving with
 // all GSC or USNO-A stars, a star added by its GSC number, the moving object
 // measured after the solution up to its report line, and bad catalogue input.
-// The truth comes from the generator's own geometry (support/SampleSky.h).
+// The truth comes from the generator's own geometry (tools/synthetic/SampleSky.h).
 #include "FrameTestSupport.h"
 
 #include "astrometry/Foto.h"
@@ -14,8 +14,8 @@
 #include "measure/MesureStars.h"
 #include "platform/Paths.h"
 #include "report/forms/ReportForm1.h"
-#include "support/SampleSky.h"
 #include "support/TestSupport.h"
+#include "synthetic/SampleSky.h"
 
 #include <QAction>
 #include <QListWidget>

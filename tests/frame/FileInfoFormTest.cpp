@@ -2,10 +2,10 @@
 #include "frame/FileInfoLogic.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/FrameTestSupport.h"
-#include "frame/LineEditControl.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "platform/qt/LineEditControl.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -6,10 +6,10 @@
 #include "frame/BlinkLogic.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/ImageView.h"
-#include "frame/LineEditControl.h"
 #include "frame/OKBottomDlg.h"
 #include "frame/ScrollLogic.h"
 #include "frame/UpDown.h"
+#include "platform/qt/LineEditControl.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "catalogues/GSCStar.h"
 #include "catalogues/GSCStar2.h"
 
-#include "../support/CatalogueFixtures.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <cstdint>
 #include <string>

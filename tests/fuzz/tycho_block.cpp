@@ -3,7 +3,7 @@
 // buffer; the same bytes also go through a disc file, as block and as table.
 #include "catalogues/AcessTycho.h"
 
-#include "../support/CatalogueFixtures.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <cstdint>
 #include <string>

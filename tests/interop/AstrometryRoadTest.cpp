@@ -21,8 +21,8 @@
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
 #include "report/forms/ReportForm1.h"
-#include "support/SampleSky.h"
 #include "support/TestSupport.h"
+#include "synthetic/SampleSky.h"
 
 #include <QAction>
 #include <QLabel>

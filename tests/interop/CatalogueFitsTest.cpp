@@ -6,8 +6,8 @@
 
 #include "platform/NumText.h"
 #include "platform/StringList.h"
-#include "support/CatalogueFixtures.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "platform/NumText.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/StringList.h"
-#include "support/CatalogueFixtures.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "astrometry/forms/FormSettAstrom.h"
 
 #include "astrometry/SettAstromLists.h"
-#include "frame/LineEditControl.h"
 #include "platform/HandlerGuard.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "platform/qt/LineEditControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

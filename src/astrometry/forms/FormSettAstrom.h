@@ -8,8 +8,8 @@
 // of the session touched.
 #pragma once
 #include "astrometry/SettAstromVar.h"
-#include "frame/EditConfirm.h"
 #include "platform/Dialogs.h"
+#include "platform/EditConfirm.h"
 
 #include <QWidget>
 

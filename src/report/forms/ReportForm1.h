@@ -30,8 +30,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TFormBildausschnitt;
-class TOstraneForm;
 struct TObjectsPage;
 
 // Where a row's object name goes: true for the number field (a name that is
@@ -237,9 +235,3 @@ private:
 
     std::vector<std::weak_ptr<TAStarOutputReport>> entryRows_;
 };
-
-// The image window's "Create Report": the frame's report window (created on
-// first use) gets the frame's report list and is shown, not modally.
-void CreateReport1Click(TOstraneForm& frame);
-// Enables and connects the image window's "Create Report".
-void ConnectReportCommand(TFormBildausschnitt& window, TOstraneForm& frame);

@@ -1,4 +1,4 @@
-#include "frame/EditConfirm.h"
+#include "platform/EditConfirm.h"
 
 #include "platform/NumText.h"
 

@@ -1,4 +1,4 @@
-#include "frame/LineEditControl.h"
+#include "platform/qt/LineEditControl.h"
 
 #include "platform/qt/Latin1.h"
 

@@ -14,7 +14,7 @@
 // the catalogue's J2000 positions are carried to that date by ERFA
 // (eraPnm06a), and RA0, Dec0 is the telescope's setting, of the date.
 #pragma once
-#include "CatalogueFixtures.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <erfa.h>
 

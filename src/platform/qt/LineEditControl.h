@@ -1,6 +1,6 @@
 // EditConfirm's view of a QLineEdit: its text (Latin-1) and its background colour.
 #pragma once
-#include "frame/EditConfirm.h"
+#include "platform/EditConfirm.h"
 
 class QLineEdit;
 
