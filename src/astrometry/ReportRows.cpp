@@ -94,6 +94,37 @@ bool LinearFitAbout(const TFoto& foto, std::array<long double, 6>& k)
     return true;
 }
 
+// The plate's constants act on its own offsets, measured from the pixel
+// (Width div 2, Height div 2); the window's model measures from (Width * 0.5,
+// Height * 0.5), half a pixel away in each odd axis. Both offsets are affine
+// in the pixel, so the constants are carried over to the model's offsets
+// exactly and a pixel has the same position in both. Left as they are when
+// the model's pixel sizes give no offsets.
+void ToModelOffsets(const TFoto& foto, TOneStar model, std::array<long double, 6>& k)
+{
+    model.DriftAxes = foto.DriftScan;
+    // The plate's offsets of the pixel at the model's offsets (X, Y).
+    auto plate = [&](long double X, long double Y) {
+        model.MmToPixel(X, Y);
+        std::array<long double, 2> p{};
+        foto.PixelToMm(X, Y, p[0], p[1]);
+        return p;
+    };
+    const auto o = plate(0, 0), ux = plate(1, 0), uy = plate(0, 1);
+    std::array<long double, 6> m{};
+    for (int row = 0; row < 2; ++row) {
+        const long double* r = &k[static_cast<size_t>(3 * row)];
+        long double* out = &m[static_cast<size_t>(3 * row)];
+        out[0] = r[0] * (ux[0] - o[0]) + r[1] * (ux[1] - o[1]);
+        out[1] = r[0] * (uy[0] - o[0]) + r[1] * (uy[1] - o[1]);
+        out[2] = r[0] * o[0] + r[1] * o[1] + r[2];
+    }
+    for (const long double v : m)
+        if (!std::isfinite(v))
+            return;
+    k = m;
+}
+
 } // namespace
 
 void AssignToReportList(TFoto& foto, TReportList& list, const std::string& imageFile)
@@ -132,5 +163,6 @@ void AssignToOneStar(TFoto& foto, TOneStar& star)
     // about, which the solution has since moved to the computed centre.
     std::array<long double, 6> k{foto.a, foto.b, foto.c, foto.d, foto.e, foto.f};
     LinearFitAbout(foto, k);
+    ToModelOffsets(foto, star, k);
     star.SetPlateSolution(k[0], k[1], k[2], k[3], k[4], k[5], foto.RA0, foto.Dec0, foto.DriftScan, 1);
 }

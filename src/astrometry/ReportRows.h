@@ -26,6 +26,7 @@ void AssignToReportList(TFoto& foto, TReportList& list, const std::string& image
 // Hands the linear plate constants and the tangent point to the model
 // (plate mode 1, the plate's drift-scan axes). The constants are refitted
 // about the tangent point the solution moved to, so that the model's centre
-// is the computed centre; when that refit is not possible the constants are
-// handed as they are.
+// is the computed centre (when that refit is not possible they are taken as
+// they are), and expressed in the model's own offsets, so that every pixel
+// has the position the plate gives it.
 void AssignToOneStar(TFoto& foto, TOneStar& star);

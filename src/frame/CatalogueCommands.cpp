@@ -248,6 +248,9 @@ void TFormBildausschnitt::AddallGSCStars1Click()
 
 void TFormBildausschnitt::AddReferenceStarGSCNr1Click()
 {
+    // Nothing can be added, so there is no reference star to take the header from.
+    if (StarListFull(*Foto))
+        return;
     kp::Guarded([this] { MessureAndAddObject(1); });
     SetRaDecFromRefStar();
     SetDefaultMark(*this, "AddReferenceStarGSCNr1", false);

@@ -49,15 +49,6 @@ struct PreCentreOff {
     ~PreCentreOff() { m.PreCentre = 0; }
 };
 
-// A full star list is said before anything is measured or asked.
-bool StarListFull(const TFoto& foto)
-{
-    if (!foto.Stars->Full())
-        return false;
-    kp::ShowMessage(StarListFullMessage(*foto.Stars));
-    return true;
-}
-
 // The hourglass over the picture while a command runs.
 struct BusyCursor {
     QWidget* w;
@@ -84,6 +75,14 @@ void ConnectMeasureCommands(TFormBildausschnitt& w, TOstraneForm& frame)
                               {"CalculatePositions1", &TFormBildausschnitt::CalculatePositions1Click},
                               {"corrathmosph1", &TFormBildausschnitt::corrathmosph1Click},
                           });
+}
+
+bool StarListFull(const TFoto& foto)
+{
+    if (!foto.Stars->Full())
+        return false;
+    kp::ShowMessage(StarListFullMessage(*foto.Stars));
+    return true;
 }
 
 TShownBand ShownBand(const TFormBildausschnitt& w)

@@ -4,7 +4,12 @@
 #include "astrometry/HandMeasure.h"
 
 class TFormBildausschnitt;
+class TFoto;
 class TOstraneForm;
+
+// A full star list is said before anything is measured or asked: true after
+// that message.
+bool StarListFull(const TFoto& foto);
 
 // The window's band as it is shown, with the pixels actually read.
 TShownBand ShownBand(const TFormBildausschnitt& w);

@@ -53,6 +53,20 @@ TSyncStep SyncStep(int line, int H, int dispH)
     return s;
 }
 
+namespace {
+
+// The round trip through the sky lands a hair beside a whole pixel (line
+// 149.99999999 for 150), which the truncation that follows would take a line
+// or a column back. Within a millionth of a pixel the whole one is meant; a
+// genuine fraction between lines is left to the truncation.
+long double WholeWithinRoundOff(long double v)
+{
+    const long double whole = std::round(v);
+    return std::fabs(v - whole) <= 1e-6L ? whole : v;
+}
+
+} // namespace
+
 bool SyncTarget(const TOneStar* from, const TEquatorOfDate& fromDate, const TOneStar* to, const TEquatorOfDate& toDate,
                 int line, long double& x, long double& y)
 {
@@ -67,7 +81,7 @@ bool SyncTarget(const TOneStar* from, const TEquatorOfDate& fromDate, const TOne
     constexpr long double limit = 1e9L;
     if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > limit || std::fabs(py) > limit)
         return false;
-    x = px;
-    y = py;
+    x = WholeWithinRoundOff(px);
+    y = WholeWithinRoundOff(py);
     return true;
 }

@@ -24,6 +24,8 @@ TSyncStep SyncStep(int line, int H, int dispH);
 
 // The pixel in `to` of column 0 of `line` in `from`, through the two windows'
 // pixel-to-sky models and J2000, each model with the equator of its own scan.
+// A pixel within round-off of a whole one comes back whole, so that an
+// identical image lands on the same line and column.
 // False when either model has no position or the answer
 // is not a usable pixel (not finite, beyond +-1e9): that window is left where
 // it is.

@@ -10,6 +10,7 @@
 #include "astrometry/SettAstromVar.h"
 #include "astrometry/Stars.h"
 #include "astrometry/forms/FormSettAstrom.h"
+#include "files/FileInfo.h"
 #include "frame/FormBildausschnitt.h"
 #include "measure/MesureStars.h"
 #include "platform/Paths.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -281,6 +283,46 @@ TEST(CatalogueCommands, StarByGscNumberLandsOnItsStar)
         EXPECT_NEAR(static_cast<double>(t.w->OneStar->RefX), static_cast<double>(e.Star->XP), 1e-9);
         QAction* all = t.w->findChild<QAction*>("AddallGSCStarsasReferenceStars1");
         EXPECT_EQ(qobject_cast<QMenu*>(all->parent())->defaultAction(), all);
+    }
+}
+
+TEST(CatalogueCommands, TheHeaderQuestionComesUntilItIsAnsweredYesOnce)
+{
+    Sample t;
+    const kf::SampleStar* star = t.Candidates(300, true).at(0);
+    const double x = t.g.Column(star->ra, star->dec), y = t.g.Line(star->ra, star->dec);
+    t.w->GotoLine(static_cast<int>(y) - 100);
+    t.w->ClickX = static_cast<int>(std::lround(x));
+    t.w->ClickY = static_cast<int>(std::lround(y)) - t.w->Bild->FirstLine;
+    const std::string text = std::to_string(star->region) + " " + std::to_string(star->number);
+    const char* const question = " Set RA, DEC in file info to new values, calculated from 1 ref star ?";
+    TFileInfo& info = t.w->Bild->FileInfo;
+    const double headerRa = info.GetRightAscension();
+
+    // No leaves the question for the next star; after one Yes it is not asked again.
+    struct Step {
+        int answer; // to the question, when it comes
+        bool asked;
+    } const steps[] = {{kp::mrNo, true}, {kp::mrYes, true}, {kp::mrYes, false}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        info.SetRightAscension(headerRa);
+        t.f.dialogs.Reset();
+        t.f.dialogs.inputAnswers = {text};
+        t.f.dialogs.boxAnswers = {steps[i].answer};
+        t.Trigger("AddReferenceStarGSCNr1");
+        ASSERT_EQ(t.w->Foto->Stars->StarList.size(), i + 1);
+        const std::vector<std::string> m = t.f.dialogs.Messages();
+        EXPECT_EQ(std::count(m.begin(), m.end(), question), steps[i].asked ? 1 : 0);
+        if (steps[i].asked && steps[i].answer == kp::mrYes) {
+            // The model's position of the centre pixel, which the new reference star moved.
+            long double ra = 0, dec = 0;
+            ASSERT_EQ(CataloguePixelToSky(*t.w->OneStar, ScanEquator(info), t.g.Width / 2, t.g.Height / 2, ra, dec), 1);
+            EXPECT_NEAR(info.GetRightAscension(), static_cast<double>(ra), 1e-6); // the header keeps 7 decimals
+            EXPECT_NE(info.GetRightAscension(), headerRa);
+        } else {
+            EXPECT_EQ(info.GetRightAscension(), headerRa);
+        }
     }
 }
 

@@ -291,6 +291,36 @@ TEST(ScrollClamp, SyncTargetFollowsTheSkyAndSkipsWindowsWithoutAUsablePosition)
     EXPECT_EQ(y, 7);
 }
 
+TEST(ScrollClamp, SyncTargetOfAWholeShiftIsWhole)
+{
+    // A scan of 2025, so that each way also goes through the equator of its
+    // date: the same scan again, one that starts 300 lines later and 10
+    // columns to the left, and one shifted by a genuine half line, which the
+    // truncation that follows takes as it is.
+    const TEquatorOfDate of2025(2460727.5);
+    const TOneStar a = DriftModel(1500, 10, 50, 0.0657L);
+    struct Case {
+        const char* name;
+        TOneStar to;
+        long double dy, dx;
+    } const cases[] = {
+        {"identical", a, 0, 0},
+        {"shifted", DriftModel(1200, 10, 40, 0.0657L), -300, -10},
+        {"half a line", DriftModel(1199.5L, 10, 40, 0.0657L), -300.5L, -10},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> off;
+        for (int line = 0; line < 3000; ++line) {
+            long double x = 0, y = 0;
+            ASSERT_TRUE(SyncTarget(&a, of2025, &c.to, of2025, line, x, y)) << c.name << " " << line;
+            EXPECT_NEAR(static_cast<double>(y - (line + c.dy)), 0, 1e-6) << c.name << " " << line;
+            if (std::trunc(y) != std::trunc(line + c.dy) || x != c.dx)
+                off.push_back(line);
+        }
+        EXPECT_TRUE(off.empty()) << c.name << ": " << off.size() << " lines off, the first " << off.front();
+    }
+}
+
 TEST(ScrollClamp, SyncedScansOfTwoDatesMeetOnTheSameSky)
 {
     // The same J2000 reference, scanned in 2000 and in 2025: their lines follow

@@ -370,6 +370,22 @@ uint16_t Sky(int c, int l)
     return static_cast<uint16_t>(200 + 2 * (((c + 10) * 7 + l + 1000) % 120));
 }
 
+// The blink window's picture after each of `ticks` ticks over the image list.
+std::vector<QImage> BlinkFrames(FrameFixture& f, int ticks)
+{
+    TBlinkForm1 blink;
+    blink.resize(300, 40);
+    blink.ImageList = &f.frame->ImageList;
+    blink.BlinkImages1Click();
+    std::vector<QImage> shown;
+    for (int k = 0; k < ticks; ++k) {
+        blink.Timer1Timer();
+        shown.push_back(blink.Screen().copy());
+    }
+    blink.Stopblinking1Click();
+    return shown;
+}
+
 TEST(ImageWindow, SynchronisedScrollingMovesOverlappingScansToTheSameSky)
 {
     constexpr int W = 8, H = 3000;
@@ -437,20 +453,40 @@ TEST(ImageWindow, SynchronisedScrollingMovesOverlappingScansToTheSameSky)
 
     // The blink window shows both scans at their offsets: the same sky on the
     // same place of the screen, wherever b is drawn.
-    TBlinkForm1 blink;
-    blink.resize(300, 40);
-    blink.ImageList = &f.frame->ImageList;
-    blink.BlinkImages1Click();
-    std::vector<QImage> shown;
-    for (int k = 0; k < 2; ++k) {
-        blink.Timer1Timer();
-        shown.push_back(blink.Screen().copy());
-    }
-    blink.Stopblinking1Click();
+    const std::vector<QImage> shown = BlinkFrames(f, 2);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < W - 3; ++x)
             ASSERT_EQ(shown[0].pixel(x, y), shown[1].pixel(x, y)) << x << "," << y;
     EXPECT_NE(shown[0].pixel(0, 0), shown[0].pixel(0, 1)); // the sky is not flat there
+}
+
+TEST(ImageWindow, AnIdenticalImageScrollsLineForLine)
+{
+    // An image and its copy, with the same header: every line asked of one
+    // is shown by the other, and blinking the two shows one picture.
+    constexpr int W = 8, H = 4000;
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7"), b = dir.file("copy.st7");
+    ft::WriteSbig(a, W, H, Sky, false, -1, [&](TFileInfo& fi) { DriftHeader(fi, 150, 20); });
+    std::filesystem::copy_file(a, b);
+    FrameFixture f;
+    f.Open({a, b});
+    auto w = f.Windows();
+    ASSERT_EQ(w.size(), 2u);
+    f.frame->ImageList = {w[0], w[1]};
+    std::vector<int> behind;
+    for (int line = 0; line <= H - w[0]->Geometry.Height; ++line) {
+        w[0]->GotoLine(line);
+        ASSERT_EQ(w[0]->Bild->FirstLine, line);
+        if (w[1]->Bild->FirstLine != line || BlinkPixels(w[1]->ShiftX) != 0)
+            behind.push_back(line);
+    }
+    EXPECT_TRUE(behind.empty()) << behind.size() << " lines shown elsewhere, the first " << behind.front();
+    for (const int line : {100, 150, 3001}) {
+        w[0]->GotoLine(line);
+        const std::vector<QImage> shown = BlinkFrames(f, 2);
+        EXPECT_TRUE(shown[0] == shown[1]) << line;
+    }
 }
 
 TEST(BackgroundDialog, ProposalsAnswersAndCancel)

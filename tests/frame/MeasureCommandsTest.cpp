@@ -145,11 +145,14 @@ TEST(MeasureCommands, AFullStarListSaysSoAndAddsNothing)
     stars.MaxNumberRefStars = 5;
     for (int i = 0; i < 5; ++i)
         t.w->Foto->AddStar(1, "star " + std::to_string(i), 10 + i, 10, 20, 30, 0, 0, 0, 0, 0, 0);
+    // A model with a reference, which the GSC command would offer to take into the header.
+    t.w->OneStar->SetRefStar(60, 50, 100, 20);
     const TOneStar before = *t.w->OneStar;
     const int batch = t.w->MesureStars->BatchCount;
     const std::string full = StarListFullMessage(stars);
     EXPECT_NE(full.find("(5 of 5 entries, \"Max number of reference stars\")"), std::string::npos) << full;
-    for (const char* caption : {"Add Object to mesure", "Add Object to mesure, input x,y", "Add Reference Star"}) {
+    for (const char* caption : {"Add Object to mesure", "Add Object to mesure, input x,y", "Add Reference Star",
+                                "Add Reference Star, GSC Nr"}) {
         t.f.dialogs.Reset();
         t.f.dialogs.inputAnswers = {"31", "40", "20", "100", "A"};
         t.Choose(31, 40, caption);
