@@ -135,6 +135,33 @@ void TCalcTime::ReadDateTimeObs(TDateAndTime& dt, const std::string& date, const
     dt.MinutesAhead = MinutesAhead;
 }
 
+bool TCalcTime::IsDate(const std::string& text) const
+{
+    const std::string date = kp::Trim(text);
+    auto digits = [&date](size_t from, size_t to) {
+        if (from >= to || to > date.size())
+            return false;
+        for (size_t i = from; i < to; ++i)
+            if (date[i] < '0' || date[i] > '9')
+                return false;
+        return true;
+    };
+    // Years as the writer makes them: two digits, or a longer field such as
+    // "100" or "-150"; four digits at most, so that none overflows.
+    const size_t year = date.size() > 8 && date[6] == '-' ? 7 : 6;
+    if (date.size() < 8 || date.size() > 10 || date[2] != '/' || date[5] != '/' || !digits(0, 2) || !digits(3, 5) ||
+        !digits(year, date.size()))
+        return false;
+    TDateAndTime dt;
+    ReadDate(dt, date);
+    if (dt.Month < 1 || dt.Month > 12 || dt.Day < 1)
+        return false;
+    // The calendar gives a day past the month's end back as another date.
+    TDateAndTime back = dt;
+    FromJulianDate(JulianDate(dt), back);
+    return back.Day == dt.Day && back.Month == dt.Month && back.Year == dt.Year;
+}
+
 namespace {
 
 // Moves the date of dt by whole days along the same calendar as the Julian date.

@@ -43,6 +43,10 @@ public:
     // Hundredths from characters 10 and 11 of the time when it is longer than 10.
     void ReadDateTimeObs(TDateAndTime& dt, const std::string& date, const std::string& timeObs) const;
 
+    // True when text is a date of the calendar in the form the reader takes
+    // (MM/DD/YY, or a longer year field): "07/3O/02" and "06/31/02" are not.
+    bool IsDate(const std::string& text) const;
+
     // The second is rounded up when the hundredths exceed 50. Any second,
     // minute or hour past its range carries on into the date, so no text
     // ever reads "hh:mm:60" or "24:00:00".

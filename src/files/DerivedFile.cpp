@@ -2,15 +2,9 @@
 
 #include "files/FileInfo.h"
 #include "files/FitsFileInfo.h"
-#include "platform/Paths.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,35 +14,12 @@ constexpr size_t DirectBytes = 64 << 10;
 
 } // namespace
 
-TDerivedFile::TDerivedFile(const std::string& target) : target_(target)
+TDerivedFile::TDerivedFile(const std::string& target) : out_(target), file_(out_.File())
 {
-    static std::mt19937_64 rng{std::random_device{}()};
-    const std::string dir = kp::ExtractFilePath(target);
-    const std::string nameExt = kp::ExtractFileName(target);
-    const std::string ext = kp::ExtractFileExt(nameExt);
-    const std::string name = nameExt.substr(0, nameExt.size() - ext.size());
-    for (int attempt = 0; attempt < 16 && !file_.IsOpen(); ++attempt) {
-        temp_ = dir + "." + name + ".tmp" + std::to_string(rng() % 1000000000ULL) + ext;
-        const int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            if (!file_.Open(temp_, kp::TFile::Mode::ReadWrite))
-                ::unlink(temp_.c_str());
-        } else if (errno != EEXIST) {
-            break;
-        }
-    }
-    if (!file_.IsOpen()) {
-        temp_.clear();
-        failed_ = true;
-    }
+    failed_ = !out_.IsOpen();
 }
 
-TDerivedFile::~TDerivedFile()
-{
-    if (!done_)
-        Discard();
-}
+TDerivedFile::~TDerivedFile() = default;
 
 int64_t TDerivedFile::WriteHeader(TFileInfo& header)
 {
@@ -59,18 +30,18 @@ int64_t TDerivedFile::WriteHeader(TFileInfo& header)
     if (header.GetIsFits() && header.FitsHeader->Bzero == 0)
         header.FitsHeader->Bzero = 32768;
     // The header writer opens the file by name; ours stays open beside it.
-    if (header.WriteFileInfo(temp_, 1) != 0) {
+    if (header.WriteFileInfo(TempPath(), 1) != 0) {
         failed_ = true;
         return -1;
     }
     // The FITS writer may have replaced the file (a header larger than its
     // default room): reopen by name.
-    if (!file_.Open(temp_, kp::TFile::Mode::ReadWrite)) {
+    if (!file_.Open(TempPath(), kp::TFile::Mode::ReadWrite)) {
         failed_ = true;
         return -1;
     }
     const int64_t size = file_.Size();
-    header.SetFileName(target_);
+    header.SetFileName(Target());
     const bool fits = header.GetIsFits();
     if (size <= 0 || (fits && size % 2880 != 0) || (!fits && size != TFileInfo::SbigHeaderSize)) {
         failed_ = true;
@@ -134,29 +105,16 @@ bool TDerivedFile::Flush()
 
 bool TDerivedFile::Commit(bool durable)
 {
-    if (done_ || !Flush()) {
-        Discard();
-        return false;
-    }
-    struct stat st;
-    if (::stat(target_.c_str(), &st) == 0)
-        ::chmod(temp_.c_str(), st.st_mode & 07777);
-    const bool synced = !durable || file_.Sync();
-    file_.Close();
-    if (!synced || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!Flush() || !out_.Commit(durable)) {
         failed_ = true;
         Discard();
         return false;
     }
-    done_ = true;
     return true;
 }
 
 void TDerivedFile::Discard()
 {
-    file_.Close();
-    if (!temp_.empty() && !done_)
-        ::unlink(temp_.c_str());
+    out_.Discard();
     buffer_.clear();
-    done_ = true;
 }

@@ -1,8 +1,9 @@
 // The writing side of every derived image file (parts, rectangles, text
 // tables, dark and flat lines, calibrated and enlarged copies): a temporary
-// file in the target's folder that keeps the target's extension (so that the
-// header writer picks the target's kind), renamed over the target by Commit
-// and removed in every other case.
+// file that takes the target's place by Commit and is removed in every other
+// case (kp::TAtomicFile, which also says where it lies and how a linked
+// target is changed). It keeps the target's extension, so that the header
+// writer picks the target's kind.
 //
 // Use: WriteHeader (or CopyBytes for a header kept as it is), then Append the
 // rows, then Commit. Appends are buffered; every count is checked, and the
@@ -23,10 +24,10 @@ public:
     TDerivedFile(const TDerivedFile&) = delete;
     TDerivedFile& operator=(const TDerivedFile&) = delete;
 
-    bool IsOpen() const { return file_.IsOpen(); }
+    bool IsOpen() const { return out_.IsOpen(); }
     bool Failed() const { return failed_; }
-    const std::string& TempPath() const { return temp_; }
-    const std::string& Target() const { return target_; }
+    const std::string& TempPath() const { return out_.TempPath(); }
+    const std::string& Target() const { return out_.Target(); }
 
     // Writes header into the empty temporary file with TFileInfo::WriteFileInfo
     // (no question), then gives header the target's name again and the header
@@ -37,20 +38,17 @@ public:
     // Appends zero bytes up to the next multiple of block (FITS files).
     bool PadTo(int block);
     int64_t Size() const { return written_ + static_cast<int64_t>(buffer_.size()); }
-    // Flushes, keeps the permissions of a file it replaces, renames over the
-    // target. durable also syncs to disk first (for a file that replaces the
-    // user's original).
+    // Flushes and puts the file in the target's place. durable also syncs to
+    // disk first (for a file that replaces the user's original).
     bool Commit(bool durable);
     void Discard();
 
 private:
     bool Flush();
 
-    std::string target_;
-    std::string temp_;
-    kp::TFile file_;
+    kp::TAtomicFile out_;
+    kp::TFile& file_;
     std::vector<char> buffer_;
     int64_t written_ = 0;
     bool failed_ = false;
-    bool done_ = false;
 };

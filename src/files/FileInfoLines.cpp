@@ -82,6 +82,21 @@ void DateAfter(const TFileInfo& fi, long double t, int& year, int& month, long d
     day = rec.Day + fraction;
 }
 
+// Date and observation time of row line, for the header of a part. A Date
+// that is no date stays as it is: carried through the calendar it would come
+// out as another, plausible date. The time still moves, within its day.
+void PartDateTime(const TFileInfo& fi, int line, std::string& date, std::string& timeObs)
+{
+    if (fi.CalcTime.IsDate(fi.GetDate())) {
+        fi.GetDateTimeObsAtLine(date, timeObs, line);
+        return;
+    }
+    std::string anyDay = "01/01/00";
+    timeObs = fi.GetTimeObs();
+    fi.CalcTime.AddSecondsObs(anyDay, timeObs, ReadoutOffset(fi, line));
+    date = fi.GetDate();
+}
+
 int RampWithin(int ramp)
 {
     return ramp < 0 ? 0 : ramp;
@@ -166,7 +181,7 @@ void TFileInfo::CopyPartFileInfo(int begin, int ende, TFileInfo* dest) const
     const int rampStart = GetRampStart();
     const int rampEnd = GetRampEnd();
     std::string date, timeObs;
-    GetDateTimeObsAtLine(date, timeObs, begin);
+    PartDateTime(*this, begin, date, timeObs);
 
     dest->Items = Items;
     dest->SetDate(date);
@@ -198,7 +213,7 @@ void TFileInfo::CopyRectFileInfo(int left, int top, int right, int bottom, TFile
     const int rampStart = GetRampStart();
     const int rampEnd = GetRampEnd();
     std::string date, timeObs;
-    GetDateTimeObsAtLine(date, timeObs, top);
+    PartDateTime(*this, top, date, timeObs);
 
     dest->Items = Items;
     dest->SetDate(date);

@@ -1,10 +1,15 @@
 #include "platform/File.h"
 
+#include "platform/Dialogs.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kp {
 
@@ -135,6 +140,13 @@ bool TFile::Truncate(int64_t size) { return fd_ >= 0 && size >= 0 && ::ftruncate
 
 bool TFile::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
+bool TFile::Reserve(int64_t size)
+{
+    if (fd_ < 0 || size < 0)
+        return false;
+    return size <= Size() || ::posix_fallocate(fd_, 0, static_cast<off_t>(size)) == 0;
+}
+
 void TFile::AdviseSequential() const
 {
     if (fd_ >= 0)
@@ -162,18 +174,54 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes)
     return f.IsOpen() && f.File().WriteExact(bytes.data(), bytes.size()) && f.Commit();
 }
 
-TAtomicFile::TAtomicFile(const std::string& target) : target_(target)
+std::string RealTarget(const std::string& path)
 {
+    std::string p = path;
+    // As many links as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size())
+            return {};
+        link.resize(static_cast<size_t>(n));
+        // A relative link is read from the folder that holds it.
+        const size_t slash = p.find_last_of('/');
+        if (link[0] != '/' && slash != std::string::npos)
+            link = p.substr(0, slash + 1) + link;
+        p = link;
+    }
+    return {};
+}
+
+TAtomicFile::TAtomicFile(const std::string& target) : target_(target), real_(RealTarget(target))
+{
+    if (real_.empty())
+        return;
     static std::mt19937_64 rng{std::random_device{}()};
-    const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const size_t slash = real_.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : real_.substr(0, slash + 1);
+    const std::string nameExt = slash == std::string::npos ? real_ : real_.substr(slash + 1);
+    const size_t dot = nameExt.find_last_of('.');
+    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : nameExt.substr(dot);
+    const std::string name = nameExt.substr(0, nameExt.size() - ext.size());
+    struct stat st;
+    const bool replaces = ::stat(real_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     for (int attempt = 0; attempt < 16 && !file_.IsOpen(); ++attempt) {
-        temp_ = dir + "." + name + ".tmp" + std::to_string(rng() % 1000000000ULL);
+        temp_ = dir + "." + name + ".tmp" + std::to_string(rng() % 1000000000ULL) + ext;
         int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
+            // What others may not read of the original they may not read of
+            // its new content while it is written either.
+            if (replaces) {
+                [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+                ::fchmod(fd, (st.st_mode & 0777) | S_IRUSR | S_IWUSR);
+            }
             ::close(fd);
-            file_.Open(temp_, TFile::Mode::ReadWrite);
+            if (!file_.Open(temp_, TFile::Mode::ReadWrite))
+                ::unlink(temp_.c_str());
         } else if (errno != EEXIST) {
             break;
         }
@@ -192,16 +240,55 @@ bool TAtomicFile::Commit(bool durable)
 {
     if (done_ || !file_.IsOpen())
         return false;
-    // Keep the permissions of a file we replace.
     struct stat st;
-    if (::stat(target_.c_str(), &st) == 0)
+    const bool replaces = ::stat(real_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (replaces && st.st_nlink > 1)
+        return CopyIntoTarget(durable);
+    // Keep the permissions of a file we replace.
+    if (replaces)
         ::chmod(temp_.c_str(), st.st_mode & 07777);
     const bool ok = !durable || file_.Sync();
     file_.Close();
-    if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!ok || ::rename(temp_.c_str(), real_.c_str()) != 0) {
         Discard();
         return false;
     }
+    done_ = true;
+    return true;
+}
+
+bool TAtomicFile::CopyIntoTarget(bool durable)
+{
+    // The whole new content is on disk, and the room for it reserved, before
+    // the first byte of the target changes.
+    const int64_t size = file_.Size();
+    TFile out;
+    if (size < 0 || !file_.Sync() || !out.Open(real_, TFile::Mode::ReadWrite)) {
+        Discard();
+        return false;
+    }
+    const int64_t old = out.Size();
+    if (old < 0 || !out.Reserve(size)) {
+        out.Truncate(old);
+        Discard();
+        return false;
+    }
+    std::vector<char> chunk(1 << 20);
+    bool ok = true;
+    for (int64_t at = 0; ok && at < size;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk.size()), size - at));
+        ok = file_.ReadExactAt(at, chunk.data(), n) && out.WriteExactAt(at, chunk.data(), n);
+        at += static_cast<int64_t>(n);
+    }
+    ok = ok && out.Truncate(size) && (!durable || out.Sync());
+    if (!ok) {
+        // The target is damaged; the temporary file keeps the one whole copy.
+        file_.Close();
+        done_ = true;
+        ShowMessage(" " + target_ + " was written only in part, its new content is kept in " + temp_ + " ");
+        return false;
+    }
+    Discard();
     done_ = true;
     return true;
 }

@@ -47,6 +47,9 @@ public:
     }
     bool Truncate(int64_t size);
     bool Sync();
+    // Disk room for size bytes, so that writing up to there cannot run out of
+    // it; the content stays. The size grows to size when it was smaller.
+    bool Reserve(int64_t size);
     // The file will be read from start to end: the system may read further
     // ahead. Only advice; nothing fails without it.
     void AdviseSequential() const;
@@ -61,7 +64,18 @@ private:
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 bool WriteWholeFile(const std::string& path, const std::string& bytes); // through a temporary file and rename
 
-// A temporary file beside a target, renamed over it by Commit; removed otherwise.
+// The file that writing to path really changes: a symbolic link, or a chain
+// of them, is followed to the file it names, which need not exist yet. Empty
+// when the chain does not end (a loop).
+std::string RealTarget(const std::string& path);
+
+// A temporary file that takes a target's place by Commit; removed otherwise.
+// It lies beside the real target (RealTarget), so a symbolic link stays a
+// link and the file it names gets the new content, and it keeps the target's
+// extension (".a.tmp123.fit" for "a.fit") for writers that choose the kind of
+// file by its name. A file with more than one name (hard links) would be split
+// by a rename: Commit copies the finished content into it instead, after
+// reserving the room, so that it changes under all of its names.
 class TAtomicFile {
 public:
     explicit TAtomicFile(const std::string& target);
@@ -73,13 +87,16 @@ public:
     TFile& File() { return file_; }
     const std::string& TempPath() const { return temp_; }
     const std::string& Target() const { return target_; }
-    // Close and rename over the target; durable also flushes to disk first
+    // Close and put in the target's place; durable also flushes to disk first
     // (for files that replace a user's original).
     bool Commit(bool durable = true);
     void Discard(); // close and remove
 
 private:
+    bool CopyIntoTarget(bool durable);
+
     std::string target_;
+    std::string real_;
     std::string temp_;
     TFile file_;
     bool done_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 #include "files/BildN.h"
 #include "files/FileInfo.h"
+#include "files/FitsFileInfo.h"
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,13 @@ inline void WriteFits(const std::string& path, int width, int height, const std:
     kp::TFile f;
     ASSERT_TRUE(f.Open(path, kp::TFile::Mode::Create));
     ASSERT_TRUE(f.WriteExact(h.data(), h.size()));
+}
+
+// Forty cards more, so that the header no longer fits into one block.
+inline void GrowFitsHeader(TFileInfo& fi)
+{
+    for (int i = 1; i <= 40; ++i)
+        fi.FitsHeader->KeyValues.Add("HISTORY" + std::to_string(i) + "=grown");
 }
 
 // Header read, no band yet.

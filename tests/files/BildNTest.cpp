@@ -165,8 +165,7 @@ TEST(BildN, HeaderGrownThroughAnotherImageOfTheFile)
     fixture::Open(shown, name);
     fixture::Open(other, name);
     ASSERT_EQ(shown.FileInfo.HeaderSize, 2880);
-    for (int i = 1; i <= 40; ++i)
-        other.FileInfo.FitsHeader->KeyValues.Add("HISTORY" + std::to_string(i) + "=grown");
+    fixture::GrowFitsHeader(other.FileInfo);
     ASSERT_EQ(other.FileInfo.WriteFileInfo(name, 1), 0);
     ASSERT_EQ(other.FileInfo.HeaderSize, 5760);
 
@@ -379,17 +378,17 @@ TEST_F(BildNTest, FailedHeaderLeavesNoFileBehind)
     EXPECT_FALSE(dlg.Messages().empty());
 }
 
-// A line time that no number gives (a decimal comma in the Note, no
-// Shiftime): every derived file says which item of which file, returns -1 and
-// leaves no file behind.
-TEST(BildN, WritersStopOnAHeaderItemThatIsNoNumber)
+// Every writer of a derived file, with a target of its own, on an image of at
+// least 4 x 5 pixels.
+struct DerivedWriter {
+    const char* name;
+    const char* target;
+    std::function<int(TBildN&, const std::string&, TCalibrationLines&)> write;
+};
+
+const std::vector<DerivedWriter>& DerivedWriters()
 {
-    struct Row {
-        const char* name;
-        const char* target;
-        std::function<int(TBildN&, const std::string&, TCalibrationLines&)> write;
-    };
-    const std::vector<Row> rows = {
+    static const std::vector<DerivedWriter> writers = {
         {"part", "p.st7",
          [](TBildN& b, const std::string& t, TCalibrationLines&) { return b.WritePartOfImage(1, 3, t); }},
         {"part as FITS", "p.fit",
@@ -404,6 +403,30 @@ TEST(BildN, WritersStopOnAHeaderItemThatIsNoNumber)
          [](TBildN& b, const std::string& t, TCalibrationLines& l) { return b.DarkLineCorrect(t, l, 0); }},
         {"enlarged", "e.st7", [](TBildN& b, const std::string& t, TCalibrationLines&) { return b.Enlarge3times(t); }},
     };
+    return writers;
+}
+
+// Runs the writer on the image src of the width given, with a dark line as
+// wide and 0 as the answer to a question for the ramp; the answers come after
+// whatever the open of src said.
+int RunWriter(const DerivedWriter& w, const std::string& src, int width, const std::string& target,
+              kp::ScopedScriptedDialogs& dlg)
+{
+    TBildN image;
+    EXPECT_EQ(image.FileInfo.ReadFileInfo(src), 0);
+    TCalibrationLines lines;
+    lines.GrowDarkLine(width);
+    lines.DarkLineWidth = width;
+    dlg.Reset();
+    dlg.inputAnswers = {"0"};
+    return w.write(image, target, lines);
+}
+
+// A line time that no number gives (a decimal comma in the Note, no
+// Shiftime): every derived file says which item of which file, returns -1 and
+// leaves no file behind.
+TEST(BildN, WritersStopOnAHeaderItemThatIsNoNumber)
+{
     kt::TempDir dir;
     const std::string src = dir.file("scan.st7");
     const int W = 6, H = 5;
@@ -411,20 +434,45 @@ TEST(BildN, WritersStopOnAHeaderItemThatIsNoNumber)
         fi.SetItem("Shiftime", "0");
         fi.SetNote("Sekunden je Reihe 0,17");
     });
-    for (const Row& r : rows) {
+    for (const DerivedWriter& r : DerivedWriters()) {
         SCOPED_TRACE(r.name);
         kp::ScopedScriptedDialogs dlg;
-        TBildN image;
-        fixture::Open(image, src);
-        TCalibrationLines lines;
-        lines.GrowDarkLine(W);
-        lines.DarkLineWidth = W;
-        dlg.Reset();
-        dlg.inputAnswers = {"0"}; // the ramp of the dark line
-        EXPECT_EQ(r.write(image, dir.file(r.target), lines), -1);
+        EXPECT_EQ(RunWriter(r, src, W, dir.file(r.target), dlg), -1);
         EXPECT_EQ(dlg.Messages(),
                   std::vector<std::string>{"Note=Sekunden je Reihe 0,17 in " + src + " is not a number"});
         EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"scan.st7"});
+    }
+}
+
+TEST(BildN, DateThatIsNoDateIsCarriedAsItIs)
+{
+    // Read through the calendar, 07/3O/02 would be 06/30/02 and 13/45/24 02/14/25.
+    const int W = 6, H = 5;
+    for (const std::string date : {"07/3O/02", "13/45/24"}) {
+        kt::TempDir dir;
+        const std::string src = dir.file("scan.st7");
+        fixture::WriteSbig(src, W, H, Pattern(W, H), [&date](TFileInfo& fi) {
+            fi.SetDate(date);
+            fi.SetTimeObs("23:59:59.60");
+            fi.SetShiftime(0.5);
+        });
+        for (const DerivedWriter& r : DerivedWriters()) {
+            SCOPED_TRACE(date + " " + r.name);
+            kp::ScopedScriptedDialogs dlg;
+            ASSERT_EQ(RunWriter(r, src, W, dir.file(r.target), dlg), 0);
+            const std::string out = kt::ReadFile(dir.file(r.target));
+            if (kp::ExtractFileExt(r.target) == ".fit") {
+                // A FITS date must be one: the cards are left out, as the open said.
+                for (size_t at = 0; at < 2880 && at < out.size(); at += 80)
+                    EXPECT_NE(out.compare(at, 4, "DATE"), 0) << out.substr(at, 80);
+                continue;
+            }
+            TFileInfo written;
+            ASSERT_EQ(written.ReadFileInfo(dir.file(r.target)), 0);
+            EXPECT_EQ(written.GetDate(), date);
+            // The time still moves, past midnight too (the part starts at row 1).
+            EXPECT_EQ(written.GetTimeObs(), std::string(r.name) == "part" ? "00:00:00.10" : "23:59:59.60");
+        }
     }
 }
 

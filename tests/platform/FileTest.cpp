@@ -51,6 +51,39 @@ TEST(File, AtomicFileReplacesOnlyOnCommit)
     EXPECT_FALSE(kp::TAtomicFile(dir.file("no/dir/x")).IsOpen());
 }
 
+TEST(File, AtomicFileWritesThroughLinks)
+{
+    namespace fs = std::filesystem;
+    kt::TempDir dir;
+    fs::create_directory(dir.file("real"));
+    const std::string real = dir.file("real/t.ini");
+    kt::WriteFile(real, "old");
+    fs::permissions(real, fs::perms(0640));
+    // A chain: an absolute link to a relative one.
+    fs::create_symlink("real/t.ini", dir.file("one"));
+    fs::create_symlink(dir.file("one"), dir.file("two"));
+    ASSERT_TRUE(kp::WriteWholeFile(dir.file("two"), "new text"));
+    EXPECT_TRUE(fs::is_symlink(dir.file("two")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("one")));
+    EXPECT_EQ(kt::ReadFile(real), "new text");
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
+
+    // A second name: the same file takes the content, longer or shorter.
+    fs::create_hard_link(real, dir.file("other"));
+    for (const std::string text : {"a much longer text than before", "short"}) {
+        ASSERT_TRUE(kp::WriteWholeFile(dir.file("other"), text));
+        EXPECT_EQ(kt::ReadFile(real), text);
+        EXPECT_TRUE(fs::equivalent(real, dir.file("other")));
+        EXPECT_EQ(fs::hard_link_count(real), 2u);
+    }
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("real")), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 4);
+
+    fs::create_symlink("loop", dir.file("loop"));
+    EXPECT_FALSE(kp::TAtomicFile(dir.file("loop")).IsOpen());
+}
+
 TEST(Paths, FileNameParts)
 {
     EXPECT_EQ(kp::ExtractFilePath("C:\\img\\a.st7"), "C:\\img\\");
