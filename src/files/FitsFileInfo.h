@@ -74,6 +74,10 @@ public:
     // Words below 0 among rows in FITS form (signed data).
     static int64_t CountNegative(const void* rows, int64_t lengthBytes);
 
+    // The header's BZERO and BSCALE cards mean to every reader what this
+    // program applies: at most one of each, in standard form, BSCALE 1.
+    bool StandardScaling() const;
+
     int GetHeaderSize() const { return HeaderSize; }
     // Where the pixels of the open file start as it is now: behind its header
     // blocks, found by the reader's rules; -1 when it holds no such header.
@@ -110,6 +114,8 @@ public:
         std::string raw;     // the 80-byte card(s)
         bool quoted = false; // a string value
         bool valueCard = false; // "= " in columns 9-10
+        bool standard = true;   // in the form the writer gives its kind
+        std::string key;        // columns 1-8 up to a '=', trimmed, upper case
     };
     // Parses the cards of header bytes (whole cards; stops after END). Names
     // are numbered as in the lists. Exposed for tests and the fuzz target.
