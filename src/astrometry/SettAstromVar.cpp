@@ -231,7 +231,11 @@ void TSettAstromModel::StringListToVariables()
 {
     BadKeys bad(List, ListSource.empty() ? "the settings list" : ListSource);
     TSettAstromVar& v = Working;
-    v.valid = kp::StrToIntDef(List.Values("valid"), -1); // the marker has its own message
+    // A missing or wrong marker is one bad key among others: the values of the
+    // file stay good, and no later write of the list resets them.
+    const std::string marker = kp::IntToStr(Marker);
+    bad.Check("valid", List.Values("valid") == marker, true, 0, 0, marker, marker.c_str());
+    v.valid = Marker;
     for (const RealKey& k : RealKeys) {
         long double x = 0;
         const bool parsed = kp::TryStrToFloat(List.Values(k.key), x);
@@ -290,8 +294,6 @@ void TSettAstromModel::LoadStringList()
         kp::ShowMessage("Can not open " + path + " will use defaults ");
         SetStringListToDefault();
     }
-    if (List.Values("valid") != "123456")
-        kp::ShowMessage(" Error loading string list in  TFormSettAstrom::LoadStringList() ");
 }
 
 void TSettAstromModel::SaveStringList()
@@ -312,8 +314,6 @@ void TSettAstromModel::LoadStringList(const std::string& fileName)
     loaded.LoadFromFile(fileName); // EFOpenError reaches the caller; the list stays
     List = loaded;
     ListSource = fileName;
-    if (List.Values("valid") != "123456")
-        kp::ShowMessage(" Error loading string list in  TFormSettAstrom::LoadStringList(AnsiString FileName) ");
 }
 
 void TSettAstromModel::SaveStringList(const std::string& fileName)

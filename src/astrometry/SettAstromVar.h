@@ -9,8 +9,8 @@
 // Reading a settings list never fails: a missing key, text that is no number
 // or a value outside the form's hard limits reads as the key's default, and
 // one message names the file and each such key; every other key keeps its
-// value. valid has its own marker check; UsePlateConstants is in no file and
-// is never read.
+// value. The marker valid is such a key: a file without valid=123456 is read
+// all the same. UsePlateConstants is in no file and is never read.
 #pragma once
 #include "platform/StringList.h"
 

@@ -915,8 +915,11 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
             kp::ShowMessage(CannotWriteMessage(FileName));
             return -1;
         }
-        // Without a new header the target starts with the source's header bytes.
-        const bool keepHeader = writeHeader != 1 && corrected.GetIsFits() == FileInfo.GetIsFits();
+        // Without a new header the target starts with the source's header
+        // bytes, unless their scaling cards would make other readers see other
+        // values than the corrected ones.
+        const bool keepHeader = writeHeader != 1 && corrected.GetIsFits() == FileInfo.GetIsFits() &&
+                                (!FileInfo.GetIsFits() || FileInfo.FitsHeader->StandardScaling());
         int64_t dataOffset;
         if (keepHeader) {
             std::vector<char> header(static_cast<size_t>(FileInfo.HeaderSize));

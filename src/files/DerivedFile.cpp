@@ -25,10 +25,14 @@ int64_t TDerivedFile::WriteHeader(TFileInfo& header)
 {
     if (failed_ || written_ != 0 || !buffer_.empty())
         return -1;
-    // Derived rows hold the program's unsigned values; those of a signed
-    // source (negatives taken as 0, results above 32767) need the offset.
-    if (header.GetIsFits() && header.FitsHeader->Bzero == 0)
-        header.FitsHeader->Bzero = 32768;
+    // Derived rows hold the program's unsigned values, shown without a scale;
+    // those of a signed source (negatives taken as 0, results above 32767)
+    // need the offset.
+    if (header.GetIsFits()) {
+        if (header.FitsHeader->Bzero == 0)
+            header.FitsHeader->Bzero = 32768;
+        header.FitsHeader->Bscale = 1;
+    }
     // The header writer opens the file by name; ours stays open beside it.
     if (header.WriteFileInfo(TempPath(), 1) != 0) {
         failed_ = true;

@@ -247,11 +247,28 @@ CardText Keyword(const char* card)
     return t;
 }
 
+// Where the value field of a card starts: behind "= " or "=" in column 9, or
+// behind "= " directly after a keyword shorter than 8 characters ("BZERO= 0"),
+// which other readers take for a value card as well; 0 for no value card.
+size_t ValueStart(const char* card)
+{
+    if (card[8] == '=')
+        return card[9] == ' ' ? 10 : 9;
+    const char* eq = static_cast<const char*>(std::memchr(card, '=', 8));
+    if (!eq || eq == card || eq[1] != ' ')
+        return 0;
+    const bool word = std::all_of(card, eq, [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+               ch == '_';
+    });
+    return word ? static_cast<size_t>(eq - card) + 2 : 0;
+}
+
 // The value field of a value card: a quoted string (doubled quotes undone) or
 // a token, then an optional comment after '/'.
 void ParseValue(const char* card, TFitsFileInfo::Card& c)
 {
-    const size_t start = card[9] == ' ' ? 10 : 9;
+    const size_t start = ValueStart(card);
     const std::string field(card + start, 80 - start);
     size_t i = 0;
     while (i < field.size() && field[i] == ' ')
@@ -416,15 +433,29 @@ std::vector<TFitsFileInfo::Card> TFitsFileInfo::ParseCards(const char* data, siz
         if (card[0] == 0)
             continue;
         CardText t = Keyword(card);
-        // A value indicator out of place ("BZERO  =" in columns 1-8): no value
-        // card, and a name the lists cannot hold; it is kept as commentary.
+        Card c;
+        const size_t valueStart = ValueStart(card);
+        if (valueStart > 0 && card[8] != '=') {
+            t.keyword = std::string(card, valueStart - 2);
+            t.valueCard = true;
+        }
+        // Only the standard form is written back as read: a card that readers
+        // take in different ways is written anew.
+        c.standard = !t.valueCard || (valueStart == 10 && t.keyword == kp::UpperCase(t.keyword) &&
+                                      std::string(card, 8) == PadRight(t.keyword, 8));
+        // Any other value indicator in columns 1-8 ("BZERO  =" with blanks
+        // before it): no value card, and a name the lists cannot hold; it is
+        // kept as commentary.
         std::string commentary;
-        if (t.keyword.find('=') != std::string::npos) {
+        if (!t.valueCard && t.keyword.find('=') != std::string::npos) {
+            c.key = kp::UpperCase(kp::Trim(t.keyword.substr(0, t.keyword.find('='))));
+            c.standard = false;
             commentary = Card80("COMMENT " + kp::Trim(std::string(card, 72)));
             card = commentary.data();
             t = Keyword(card);
+        } else {
+            c.key = kp::UpperCase(t.keyword);
         }
-        Card c;
         c.raw.assign(card, 80);
         const std::string text9 = std::string(card + 8, 72);
         if (t.keyword == "COMMENT") {
@@ -579,6 +610,21 @@ int TFitsFileInfo::Check()
     return 0;
 }
 
+bool TFitsFileInfo::StandardScaling() const
+{
+    if (Bscale != 1)
+        return false;
+    int bzero = 0, bscale = 0;
+    for (const Card& c : cardsRead_) {
+        if (c.key != "BZERO" && c.key != "BSCALE")
+            continue;
+        if (!c.standard || !c.valueCard)
+            return false;
+        ++(c.key == "BZERO" ? bzero : bscale);
+    }
+    return bzero <= 1 && bscale <= 1;
+}
+
 void TFitsFileInfo::SetDefaultComments()
 {
     KeyComments.Clear();
@@ -649,7 +695,7 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced) const
             const std::string comment = kp::Trim(commentOf(upper));
             const bool sameComment = comment == kp::Trim(cardsRead_[it->second.front()].comment);
             for (size_t i : it->second)
-                if (!used[i] && sameComment && SameValue(cardsRead_[i].value, value) &&
+                if (!used[i] && sameComment && cardsRead_[i].standard && SameValue(cardsRead_[i].value, value) &&
                     (cardsRead_[i].valueCard || !writerKey)) {
                     used[i] = true;
                     return cardsRead_[i].raw;

@@ -8,7 +8,9 @@
 // numbered names so that each keeps its own line: COMMENT1.. (COMMENTA.. for
 // COMMENT cards with ',' in column 9), HISTORY1.., BLank1.. for a blank keyword.
 // Values hold no quotes ('O''Neil' reads O'Neil); a long string continued on
-// CONTINUE cards reads as one value.
+// CONTINUE cards reads as one value. A value card has '=' in column 9, or
+// "= " right behind a keyword of fewer than 8 characters ("BZERO= 32768");
+// any other '=' in columns 1-8 makes the card commentary.
 //
 // Reading (LoadFileInfo) refuses, with a message and result -1, leaving a new
 // empty header:
@@ -25,10 +27,11 @@
 // END filling it up to the data; a larger one makes the whole file be written
 // anew through a temporary file in the same folder, renamed over the original.
 // It refuses (-1, nothing written) a file whose own header is not a 16-bit
-// two-axis image. Cards read from the file whose value did not change are
-// written back byte for byte; CHECKSUM and DATASUM are dropped, the mandatory
-// keywords lead, and characters outside printable ASCII become '?' with a
-// message.
+// two-axis image. Cards read from the file in the standard form (a value card
+// with its keyword in upper case and "= " in columns 9-10) whose value did not
+// change are written back byte for byte; CHECKSUM and DATASUM are dropped, the
+// mandatory keywords lead, and characters outside printable ASCII become '?'
+// with a message.
 #pragma once
 #include "platform/StringList.h"
 
@@ -74,6 +77,10 @@ public:
     // Words below 0 among rows in FITS form (signed data).
     static int64_t CountNegative(const void* rows, int64_t lengthBytes);
 
+    // The header's BZERO and BSCALE cards mean to every reader what this
+    // program applies: at most one of each, in standard form, BSCALE 1.
+    bool StandardScaling() const;
+
     int GetHeaderSize() const { return HeaderSize; }
     // Where the pixels of the open file start as it is now: behind its header
     // blocks, found by the reader's rules; -1 when it holds no such header.
@@ -110,6 +117,8 @@ public:
         std::string raw;     // the 80-byte card(s)
         bool quoted = false; // a string value
         bool valueCard = false; // "= " in columns 9-10
+        bool standard = true;   // in the form the writer gives its kind
+        std::string key;        // columns 1-8 up to a '=', trimmed, upper case
     };
     // Parses the cards of header bytes (whole cards; stops after END). Names
     // are numbered as in the lists. Exposed for tests and the fuzz target.

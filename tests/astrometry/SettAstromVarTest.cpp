@@ -53,6 +53,31 @@ void SetList(TSettAstromModel& m, const Lines& lines)
         m.List.Add(l);
 }
 
+// The working values read from the default lines (not the working-value
+// defaults): magnitudes 9 to 16, position error 0.4, saturation 64000, box 11,
+// fit order 1, 10000 stars, method 0, square-aperture photometry on.
+void ExpectDefaultLinesValues(const TSettAstromVar& w)
+{
+    EXPECT_EQ(w.MinMagGSC, 9);
+    EXPECT_EQ(w.MaxMagGSC, 16);
+    EXPECT_EQ(w.MaxPosError, 0.4L);
+    EXPECT_EQ(w.MaxPixelValue, 64000);
+    EXPECT_EQ(w.BoxSizeCentroid, 11);
+    EXPECT_EQ(w.KindOfFit, 1);
+    EXPECT_EQ(w.MaxNumberRefStars, 10000);
+    EXPECT_EQ(w.AlgorithmToMesure, 0);
+    EXPECT_EQ(w.MesureMag, 1);
+}
+
+// What the form does at start with set/settast.ini.
+void StartAsTheForm(TSettAstromModel& m)
+{
+    m.LoadStringList();
+    m.StringListToVariables();
+    m.SetImageLinesToDefault();
+    m.KeepFileSettings();
+}
+
 // The program-wide file, removed at the end of the scope.
 struct ProgramSettingsFile {
     std::string path = kp::ProgramFile("set/settast.ini");
@@ -181,7 +206,8 @@ TEST(SettAstromVar, ReaderFallbacksAndLimits)
         {"star count 3", "MaxNumberRefStars=3", "MaxNumberRefStars", 3, ""},
         {"aperture 66", "SqAperture=66", "SqAperture", 7, " is outside 1 to 65; the default 7 is used"},
         {"annulus 0", "SqApertureAnnulus=0", "SqApertureAnnulus", 4, " is outside 1 to 65; the default 4 is used"},
-        {"no valid line", "", "valid", -1, ""}, // the marker check says so
+        {"no valid line", "", "valid", 123456, "valid is missing in the settings list; the default 123456 is used"},
+        {"wrong marker", "valid=1", "valid", 123456, " is not 123456; the default 123456 is used"},
         {"no photometry line", "", "MesureMag", 1, "MesureMag is missing in the settings list; the default 1 is used"},
         {"first line negative", "FirstLineImage=-1", "FirstLineImage", 0,
          " is outside 0 to 1000000000; the default 0 is used"},
@@ -263,14 +289,15 @@ TEST(SettAstromVar, BadRealsTakeTheirDefaultAndTheOtherKeysTheirValues)
             m.List[i] = line;
         m.StringListToVariables();
         EXPECT_EQ(m.Working.*c.field, c.expected);
-        EXPECT_EQ(m.Working.valid, 77);
+        EXPECT_EQ(m.Working.valid, 123456);
         EXPECT_EQ(m.Working.BoxSizeCentroid, 33);
         if (c.field != &TSettAstromVar::MaxMagGSC) {
             EXPECT_EQ(m.Working.MaxMagGSC, 17.5L);
         }
         // Each new image window reads the file again: one message all the same.
         m.StringListToVariables();
-        EXPECT_EQ(dlg.Messages(), Lines{c.message});
+        EXPECT_EQ(dlg.Messages(),
+                  Lines{"valid=77 in /s.ini is not 123456; the default 123456 is used\n" + std::string(c.message)});
     }
 }
 
@@ -286,11 +313,7 @@ TEST(SettAstromVar, ProgramFileKeepsWhatTheSessionDidNotChange)
     lines.pop_back(); // no MidExByRa
     file.Write(Crlf(lines));
     TSettAstromModel m;
-    // What the form does at start.
-    m.LoadStringList();
-    m.StringListToVariables();
-    m.SetImageLinesToDefault();
-    m.KeepFileSettings();
+    StartAsTheForm(m);
     EXPECT_EQ(dlg.Messages(), (Lines{"MinMagGSC=abc in " + file.path +
                                      " is not a number; the default 9.00 is used\nMidExByRa is missing in " +
                                      file.path + "; the default 0 is used"}));
@@ -323,15 +346,7 @@ TEST(SettAstromVar, FirstStartWithoutTheProgramFile)
     m.SetImageLinesToDefault();
     EXPECT_EQ(dlg.Messages(), Lines{" Can not open " + file.path + " - using defaults for Settings "});
     const TSettAstromVar& w = m.Working;
-    EXPECT_EQ(w.MinMagGSC, 9);
-    EXPECT_EQ(w.MaxMagGSC, 16);
-    EXPECT_EQ(w.MaxPosError, 0.4L);
-    EXPECT_EQ(w.MaxPixelValue, 64000);
-    EXPECT_EQ(w.BoxSizeCentroid, 11);
-    EXPECT_EQ(w.KindOfFit, 1);
-    EXPECT_EQ(w.MaxNumberRefStars, 10000);
-    EXPECT_EQ(w.AlgorithmToMesure, 0);
-    EXPECT_EQ(w.MesureMag, 1);
+    ExpectDefaultLinesValues(w);
     EXPECT_EQ(w.FirstLineImage, 0); // not 510
     EXPECT_EQ(w.LastLineImage, 1000000000);
     EXPECT_EQ(w.UsePlateConstants, 1);
@@ -348,19 +363,46 @@ TEST(SettAstromVar, FirstStartWithoutTheProgramFile)
     EXPECT_EQ(kt::ReadFile(file.path), Crlf(written));
 }
 
-TEST(SettAstromVar, ProgramFileWithAWrongMarkerIsStillTaken)
+// The marker is one key among others: without it, or with a wrong one, the
+// file's values are the session's, and the end of the program writes only
+// the marker, where it is missing.
+TEST(SettAstromVar, ProgramFileWithoutItsMarkerKeepsItsValues)
 {
-    kp::ScopedScriptedDialogs dlg;
-    const ProgramSettingsFile file;
-    Lines lines = kDefaultLines;
-    lines[0] = "valid=999";
-    file.Write(Crlf(lines));
-    TSettAstromModel m;
-    m.LoadStringList();
-    EXPECT_EQ(dlg.Messages(), Lines{" Error loading string list in  TFormSettAstrom::LoadStringList() "});
-    EXPECT_EQ(m.List.Lines(), lines);
-    m.StringListToVariables();
-    EXPECT_EQ(m.Working.valid, 999);
+    struct Case {
+        const char* name;
+        const char* marker; // the file's first line; "" none
+        const char* message;
+    } const cases[] = {
+        {"no marker", "", "valid is missing in "},
+        {"marker 1", "valid=1", "valid=1 in "},
+        {"marker 999", "valid=999", "valid=999 in "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kp::ScopedScriptedDialogs dlg;
+        const ProgramSettingsFile file;
+        Lines lines = kDefaultLines;
+        if (*c.marker)
+            lines[0] = c.marker;
+        else
+            lines.erase(lines.begin());
+        file.Write(Crlf(lines));
+        TSettAstromModel m;
+        StartAsTheForm(m);
+        const std::string said = *c.marker ? " is not 123456" : "";
+        EXPECT_EQ(dlg.Messages(), Lines{c.message + file.path + said + "; the default 123456 is used"});
+        EXPECT_EQ(m.List.Lines(), lines);
+        EXPECT_EQ(m.Working.valid, 123456);
+        ExpectDefaultLinesValues(m.Working);
+
+        // What the form does at the end.
+        dlg.Reset();
+        m.SaveChangedSettings();
+        EXPECT_EQ(dlg.Messages(), Lines{});
+        if (!*c.marker)
+            lines.push_back("valid=123456");
+        EXPECT_EQ(kt::ReadFile(file.path), Crlf(lines));
+    }
 }
 
 TEST(SettAstromVar, ImageFilesRoundTripInTheirOwnOrder)
@@ -392,18 +434,19 @@ TEST(SettAstromVar, ImageFilesRoundTripInTheirOwnOrder)
     EXPECT_NE(dlg.Messages()[0].find("SqAperture is missing in " + in1 + "; the default 7 is used"), std::string::npos);
     dlg.Reset();
 
-    // A marker of 999: the load says so, the value is taken, the next write resets.
+    // A marker of 999: the read names it with the other bad keys, the file's
+    // values are taken and the next write keeps them.
     kt::WriteFile(in1, "valid=999\r\nMinMagGSC=9\r\nMaxMagGSC=15\r\nMaxPosError=0.5\r\nMaxPixelValue=60000\r\n");
     m.LoadStringList(in1);
     m.StringListToVariables();
-    EXPECT_EQ(m.Working.valid, 999);
+    EXPECT_EQ(m.Working.valid, 123456);
     m.VariablesToStringList();
     const Lines messages = dlg.Messages();
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0], " Error loading string list in  TFormSettAstrom::LoadStringList(AnsiString FileName) ");
-    EXPECT_EQ(messages[1].substr(0, 30), "NeverUsePlateConstants is miss");
-    EXPECT_EQ(messages[2], " Error asigning Variables to string list in  TFormSettAstrom::VariablesToStringList() ");
-    EXPECT_EQ(m.List.Lines(), kDefaultLines);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string said = "valid=999 in " + in1 + " is not 123456; the default 123456 is used\nNeverUse";
+    EXPECT_EQ(messages[0].substr(0, said.size()), said);
+    EXPECT_EQ(m.List.Values("MaxMagGSC"), "15.00");
+    EXPECT_EQ(m.List.Values("MaxPosError"), "0.50");
 }
 
 TEST(SettAstromVar, MissingAndUnwritableFiles)

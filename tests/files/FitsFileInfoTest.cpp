@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         CardRow{"BlankValueStaysBlank", "OBSERVER=", "OBSERVER", std::string(70, ' '), ""},
         CardRow{"DoubledQuote", "OBSERVER= 'O''Neil'          / who", "OBSERVER", "O'Neil", "who"},
         CardRow{"FreeFormatComment", "GAIN    = 100 / gain", "GAIN", "100", "gain"},
+        CardRow{"ValueIndicatorBehindAShortKeyword", "BZERO= 32768 / offset", "BZERO", "32768", "offset"},
         CardRow{"LongQuotedWithSlash", "OBJECT  = 'M 42 / Orion Nebula region' / what", "OBJECT",
                 "M 42 / Orion Nebula region", "what"},
         CardRow{"CommentKeepsItsSlash", "COMMENT a / b", "COMMENT1", "a / b", ""},

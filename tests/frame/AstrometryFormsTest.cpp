@@ -377,46 +377,65 @@ TEST(AstrometryForms, FrameCreatesThemAndImageWindowsShareTheirSettings)
 
 namespace {
 
+// A bad key, the marker among them: one message names the file and the key,
+// every other key keeps its value, and the end of the session writes only
+// the marker, where it is missing.
 TEST(AstrometryForms, OneBadSettingTakesItsDefaultAndTheFileKeepsTheRest)
 {
-    const std::string settings = "valid=123456\r\nMinMagGSC=abc\r\nMaxMagGSC=15.5\r\nMaxPosError=0.6\r\n"
-                                 "MaxPixelValue=60000\r\nNeverUsePlateConstants=0\r\nBoxSizeCentroid=13\r\n"
-                                 "UseGSC_ACT=1\r\nAlgorithmToMesure=1\r\nKindOfFit=2\r\nMaxNumberRefStars=12000\r\n"
-                                 "ReadTycho=0\r\nReadGSC=1\r\nSqAperture=9\r\nSqApertureAnnulus=5\r\nMesureMag=1\r\n"
-                                 "FirstLineImage=510\r\nLastLineImage=900000\r\nMidExByRa=0\r\n";
+    const std::string rest = "MaxMagGSC=15.5\r\nMaxPosError=0.6\r\n"
+                             "MaxPixelValue=60000\r\nNeverUsePlateConstants=0\r\nBoxSizeCentroid=13\r\n"
+                             "UseGSC_ACT=1\r\nAlgorithmToMesure=1\r\nKindOfFit=2\r\nMaxNumberRefStars=12000\r\n"
+                             "ReadTycho=0\r\nReadGSC=1\r\nSqAperture=9\r\nSqApertureAnnulus=5\r\nMesureMag=1\r\n"
+                             "FirstLineImage=510\r\nLastLineImage=900000\r\nMidExByRa=0\r\n";
     const std::string path = kp::ProgramFile("set/settast.ini");
-    {
-        ft::FrameFixture fx({}, 610, false, settings);
-        const std::string a = Temp("bad-setting.st7");
-        ft::WriteSbig(a, 40, 30, [](int x, int y) { return static_cast<uint16_t>(100 + x + y); });
-        fx.Open({a});
-        ASSERT_EQ(fx.Windows().size(), 1u);
-        const TSettAstromVar& r = *fx.Windows()[0]->SettAstromVar;
-        TFormSettAstrom& s = *fx.frame->FormSettAstrom;
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::string message;
+        std::string atExit;
+    } const cases[] = {
+        {"a magnitude that is no number", "valid=123456\r\nMinMagGSC=abc\r\n" + rest,
+         "MinMagGSC=abc in " + path + " is not a number; the default 9.00 is used",
+         "valid=123456\r\nMinMagGSC=abc\r\n" + rest},
+        {"no marker", "MinMagGSC=9.0\r\n" + rest, "valid is missing in " + path + "; the default 123456 is used",
+         "MinMagGSC=9.0\r\n" + rest + "valid=123456\r\n"},
+        {"a wrong marker", "valid=1\r\nMinMagGSC=9.0\r\n" + rest,
+         "valid=1 in " + path + " is not 123456; the default 123456 is used", "valid=1\r\nMinMagGSC=9.0\r\n" + rest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ft::FrameFixture fx({}, 610, false, c.settings);
+            const std::string a = Temp("bad-setting.st7");
+            ft::WriteSbig(a, 40, 30, [](int x, int y) { return static_cast<uint16_t>(100 + x + y); });
+            fx.Open({a});
+            ASSERT_EQ(fx.Windows().size(), 1u);
+            const TSettAstromVar& r = *fx.Windows()[0]->SettAstromVar;
+            TFormSettAstrom& s = *fx.frame->FormSettAstrom;
 
-        std::vector<std::string> mine;
-        for (const std::string& m : fx.dialogs.Messages())
-            if (m.find("settast.ini") != std::string::npos)
-                mine.push_back(m);
-        EXPECT_EQ(mine,
-                  std::vector<std::string>{"MinMagGSC=abc in " + path + " is not a number; the default 9.00 is used"});
-        // The window and the form work on the same values: the file's.
-        EXPECT_EQ(r.MinMagGSC, 9);
-        EXPECT_EQ(r.MaxMagGSC, 15.5L);
-        EXPECT_EQ(r.MaxPosError, 0.6L);
-        EXPECT_EQ(r.MaxPixelValue, 60000);
-        EXPECT_EQ(r.BoxSizeCentroid, 13);
-        EXPECT_EQ(r.KindOfFit, 2);
-        EXPECT_EQ(r.MaxNumberRefStars, 12000);
-        EXPECT_EQ(r.MesureMag, 1);
-        EXPECT_EQ(r.FirstLineImage, 0);
-        EXPECT_EQ(s.Edit1->text(), "9.00");
-        EXPECT_EQ(s.Edit2->text(), "15.50");
-        EXPECT_EQ(s.Edit8->text(), "2");
-        EXPECT_EQ(s.Edit9->text(), "12000");
+            std::vector<std::string> mine;
+            for (const std::string& m : fx.dialogs.Messages())
+                if (m.find("settast.ini") != std::string::npos || m.find("TFormSettAstrom") != std::string::npos)
+                    mine.push_back(m);
+            EXPECT_EQ(mine, std::vector<std::string>{c.message});
+            // The window and the form work on the same values: the file's.
+            EXPECT_EQ(r.MinMagGSC, 9);
+            EXPECT_EQ(r.MaxMagGSC, 15.5L);
+            EXPECT_EQ(r.MaxPosError, 0.6L);
+            EXPECT_EQ(r.MaxPixelValue, 60000);
+            EXPECT_EQ(r.BoxSizeCentroid, 13);
+            EXPECT_EQ(r.KindOfFit, 2);
+            EXPECT_EQ(r.MaxNumberRefStars, 12000);
+            EXPECT_EQ(r.MesureMag, 1);
+            EXPECT_EQ(r.FirstLineImage, 0);
+            EXPECT_EQ(s.Edit1->text(), "9.00");
+            EXPECT_EQ(s.Edit2->text(), "15.50");
+            EXPECT_EQ(s.Edit8->text(), "2");
+            EXPECT_EQ(s.Edit9->text(), "12000");
+        }
+        // Nothing changed in the session: the file is as the user wrote it.
+        EXPECT_EQ(Bytes(path), c.atExit);
     }
-    // Nothing changed in the session: the file is as the user wrote it.
-    EXPECT_EQ(Bytes(path), settings);
 }
 
 } // namespace

@@ -101,15 +101,6 @@ void ExpectAstropyAgrees(const kt::TempDir& dir, const std::vector<Point>& point
     EXPECT_EQ(i, points.size());
 }
 
-void ExpectVerified(const std::string& path)
-{
-    std::string out, err;
-    kt::RunTool("/usr/bin/fitsverify", {path}, &out, &err);
-    EXPECT_NE(out.find("**** Verification found 0 warning(s) and 0 error(s). ****"), std::string::npos)
-        << path << "\n"
-        << out << err;
-}
-
 constexpr long double PixelMm = 0.009L;
 constexpr long double FocalInches = 1000.0L / 25.4L;
 
@@ -165,7 +156,7 @@ TEST_F(DriftWcs, LongStripsAgreeWithTheDriftModel)
     }
     ExpectAstropyAgrees(dir, points);
     for (const std::string& path : verify)
-        ExpectVerified(path);
+        kt::ExpectFitsVerified(path);
 }
 
 // A FITS file of the earlier form (the reference pixel at NAXIS x 0.5, CRVAL2
@@ -241,7 +232,7 @@ TEST_F(DriftWcs, FilesDerivedFromAnEarlierFileAgreeWithTheDriftModel)
     std::vector<Point> points;
     for (const char* name : {"part.fit", "slice.fits", "calibrated.fts"}) {
         AddProgramSky(dir.file(name), points);
-        ExpectVerified(dir.file(name));
+        kt::ExpectFitsVerified(dir.file(name));
     }
     ExpectAstropyAgrees(dir, points);
 }

@@ -17,19 +17,6 @@
 
 namespace {
 
-const char* const FitsVerify = "/usr/bin/fitsverify";
-
-// The summary line of fitsverify: it must report neither warning nor error.
-void ExpectVerified(const std::string& path)
-{
-    std::string out, err;
-    const int rc = kt::RunTool(FitsVerify, {path}, &out, &err);
-    EXPECT_NE(out.find("**** Verification found 0 warning(s) and 0 error(s). ****"), std::string::npos)
-        << path << "\n"
-        << out << err;
-    EXPECT_EQ(rc, 0) << path;
-}
-
 // astropy's view of a file: KEY=value lines (str of the value), COMMENT and
 // HISTORY lines in order, the data as uint16 numbers, and for a header with
 // CTYPE1 the world position of the centre pixel (NAXIS x 0.5 from 0).
@@ -145,7 +132,7 @@ TEST_F(FitsInterop, HeadersWeWritePassTheValidators)
     const std::string fullPath = WriteOurs(full, "full.fits");
 
     for (const std::string& path : {plainPath, fullPath}) {
-        ExpectVerified(path);
+        kt::ExpectFitsVerified(path);
         const kp::TStringList dump = Astropy(path);
         EXPECT_EQ(dump.Values("DATA"), Join(values)) << path;
         EXPECT_EQ(dump.Values("BITPIX"), "16");
@@ -233,7 +220,7 @@ fits.PrimaryHDU(s).writeto(sys.argv[2])
     ASSERT_EQ(fi.WriteFileInfo(u16, 0), 0);
     EXPECT_EQ(fi.HeaderSize, 5760);
     EXPECT_EQ(Bytes(u16, 5760), data);
-    ExpectVerified(u16);
+    kt::ExpectFitsVerified(u16);
     const kp::TStringList after = Astropy(u16);
     EXPECT_EQ(after.Values("DATA"), before.Values("DATA"));
     EXPECT_EQ(after.Values("OBJECT"), before.Values("OBJECT"));
@@ -250,7 +237,7 @@ fits.PrimaryHDU(s).writeto(sys.argv[2])
 
     // Saving the header leaves the signed data as it is.
     ASSERT_EQ(si.WriteFileInfo(i16, 1), 0);
-    ExpectVerified(i16);
+    kt::ExpectFitsVerified(i16);
     EXPECT_EQ(Astropy(i16).Values("DATA"), "65531 0 5 100 32768 32767 1 65535 2 3 4 5");
     EXPECT_EQ(Join(Pixels(si)), shown);
 }
@@ -285,7 +272,7 @@ TEST_F(FitsInterop, CfitsioFilesReadAndReadBack)
     EXPECT_EQ(Pixels(fi), std::vector<uint16_t>(px.begin(), px.end()));
     fi.SetFocalLength(80);
     ASSERT_EQ(fi.WriteFileInfo(path, 1), 0);
-    ExpectVerified(path);
+    kt::ExpectFitsVerified(path);
 
     f = nullptr;
     fits_open_file(&f, path.c_str(), READONLY, &status);

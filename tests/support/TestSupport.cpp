@@ -95,6 +95,15 @@ std::string RunPython(const std::string& script, const std::vector<std::string>&
     return out;
 }
 
+void ExpectFitsVerified(const std::string& path)
+{
+    std::string out, err;
+    const int rc = RunTool("/usr/bin/fitsverify", {path}, &out, &err);
+    EXPECT_NE(out.find("**** Verification found 0 warning(s) and 0 error(s). ****"), std::string::npos) << path << "\n"
+                                                                                                        << out << err;
+    EXPECT_EQ(rc, 0) << path;
+}
+
 ScopedCommaLocale::ScopedCommaLocale(int category) : category_(category)
 {
     const char* current = std::setlocale(category, nullptr);

@@ -33,6 +33,9 @@ std::string RunPython(const std::string& script, const std::vector<std::string>&
 int RunTool(const std::string& program, const std::vector<std::string>& args, std::string* out = nullptr,
             std::string* err = nullptr);
 
+// fitsverify on a FITS file: it must report neither warning nor error.
+void ExpectFitsVerified(const std::string& path);
+
 // A locale whose decimal separator is a comma (de_DE.UTF-8, made by
 // scripts/setup) set for one category during the scope, the previous one
 // restored at its end. When none can be set the test fails and Ok() is false.
