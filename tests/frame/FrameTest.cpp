@@ -326,6 +326,15 @@ void WriteCommaNoteImage(const std::string& path)
     kt::WriteFile(path, bytes);
 }
 
+// The frame's own "&Open..." command, behind its handler guard as a click.
+void OpenByMenu(FrameFixture& f, const std::vector<std::string>& paths)
+{
+    QAction* open = f.frame->findChild<QAction*>("FileOpenItem");
+    ASSERT_NE(open, nullptr);
+    f.dialogs.fileAnswers.push_back(paths);
+    open->trigger();
+}
+
 std::string CommaNoteMessage(const std::string& path)
 {
     return "Note=Sekunden je Reihe 0,25 in " + path + " is not a number";
@@ -344,13 +353,13 @@ TEST(Frame, AWindowThatFailsToOpenLeavesNothingBehind)
     // Refused first, with nothing attached before: the form keeps no record
     // of it, and the next window starts from the settings file, not from
     // freed memory.
-    f.Open({bad});
+    OpenByMenu(f, {bad});
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{CommaNoteMessage(bad)});
     EXPECT_EQ(settings.Attached, nullptr);
     EXPECT_TRUE(f.Windows().empty());
     EXPECT_TRUE(f.frame->OpenWindows.empty());
     EXPECT_TRUE(f.frame->History.empty());
-    f.Open({a});
+    OpenByMenu(f, {a});
     ASSERT_EQ(f.Windows().size(), 1u);
     EXPECT_EQ(Caption(f.Windows()[0]), a + "_Picture_1");
     EXPECT_EQ(settings.Attached, f.Windows()[0]->SettAstromVar.get());
@@ -360,7 +369,7 @@ TEST(Frame, AWindowThatFailsToOpenLeavesNothingBehind)
     f.frame->FormSettAstrom->Model.Attached->MinMagGSC = 7.5;
     f.frame->FormSettAstrom->GetVariablesFromSettAstromVar();
     f.dialogs.Reset();
-    f.Open({bad, b});
+    OpenByMenu(f, {bad, b});
     EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{CommaNoteMessage(bad)});
     const auto w = f.Windows();
     ASSERT_EQ(w.size(), 2u);
@@ -401,7 +410,7 @@ TEST(Frame, WhatIsNoRegularFileIsRefusedAtOnceByNameAndTheOthersOpen)
     {
         FrameFixture f;
         f.dialogs.Reset();
-        f.Open({fits.path(), sbig.path(), folder, good});
+        OpenByMenu(f, {fits.path(), sbig.path(), folder, good});
         EXPECT_FALSE(fits.Fired()) << "the open waited on the pipe";
         EXPECT_EQ(f.dialogs.Messages(), refused);
         ASSERT_EQ(f.Windows().size(), 1u);
