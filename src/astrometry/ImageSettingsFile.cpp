@@ -30,6 +30,8 @@ bool IsInteger(const std::string& text)
 
 std::string ImageSettingsFileFault(const std::string& path)
 {
+    if (kp::IsNotRegularFile(path))
+        return "it is not a regular file";
     const int64_t size = kp::FileSize(path);
     if (size < 0)
         return "the file cannot be read";

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/File.h"
 #include "platform/NumText.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <charconv>
@@ -327,7 +328,7 @@ int TStars::LoadFromFile(const std::string& path)
     try {
         std::string bytes;
         if (!kp::ReadWholeFile(path, bytes))
-            throw BadFile{"the file cannot be read"};
+            throw BadFile{kp::IsNotRegularFile(path) ? "it is not a regular file" : "the file cannot be read"};
         if (bytes.size() < static_cast<size_t>(HeaderSize))
             throw BadFile{"the file is shorter than its header"};
         const char* p = bytes.data();

@@ -95,7 +95,8 @@ int TIndexGSC::SearchManyTiles3Mem()
         return 1;
     kp::TFile f;
     if (!f.Open(IndexFileName, kp::TFile::Mode::Read)) {
-        kp::ShowMessage(" Could not open File   " + IndexFileName + "   in SearchManyTiles3Mem ");
+        kp::ShowMessage(kp::OpenFailureText(IndexFileName,
+                                            " Could not open File   " + IndexFileName + "   in SearchManyTiles3Mem "));
         LoadState = 2;
         return -2;
     }

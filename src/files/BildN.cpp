@@ -413,7 +413,7 @@ std::string TBildN::ReadFailureText(int status) const
     case ReadOk:
         return "";
     case ReadNoFile:
-        return " Can not open the image file " + name + " , the lines can not be shown ";
+        return kp::OpenFailureText(name, " Can not open the image file " + name + " , the lines can not be shown ");
     case ReadShort:
         return " Error reading the image file " + name +
                " , the file is shorter than its header says: lines behind its end are shown black ";

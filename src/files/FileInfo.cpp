@@ -382,7 +382,7 @@ int TFileInfo::ReadSbigFileInfo(const std::string& fileName)
 {
     kp::TFile file;
     if (!kp::FileExists(fileName) || !file.Open(fileName, kp::TFile::Mode::Read)) {
-        kp::ShowMessage("Can not open File");
+        kp::ShowMessage(kp::OpenFailureText(fileName, "Can not open File"));
         return -1;
     }
     std::array<char, SbigHeaderSize> raw{};

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/File.h"
 #include "platform/NumText.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <bit>
@@ -534,7 +535,7 @@ int TFitsFileInfo::Load(const std::string& fileName, const std::string* bytes)
         };
     } else {
         if (!file.Open(fileName, kp::TFile::Mode::Read)) {
-            kp::ShowMessage("Can not open File");
+            kp::ShowMessage(kp::OpenFailureText(fileName, "Can not open File"));
             return -1;
         }
         read = [&file](int64_t offset, char* buffer, size_t count) { return file.ReadAt(offset, buffer, count); };
@@ -803,7 +804,7 @@ int TFitsFileInfo::SaveFileInfo(const std::string& fileName, int64_t dataOffset)
 
     kp::TFile file;
     if (!file.Open(fileName, kp::TFile::Mode::ReadWrite)) {
-        kp::ShowMessage("Can not open File");
+        kp::ShowMessage(kp::OpenFailureText(fileName, "Can not open File"));
         return -1;
     }
     const int64_t fileSize = file.Size();

@@ -576,7 +576,7 @@ int SaveFitsHeader(const std::string& source, const std::string& target, const s
     ++n;
     kp::TFile in;
     if (!in.Open(source, kp::TFile::Mode::Read)) {
-        message = "Can not read file " + source;
+        message = kp::OpenFailureText(source, "Can not read file " + source);
         return -1;
     }
     const int64_t bn = (80 * static_cast<int64_t>(n) - 1) / Block + 1;

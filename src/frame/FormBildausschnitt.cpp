@@ -112,25 +112,27 @@ TFormBildausschnitt::TFormBildausschnitt(TOstraneForm* owner) : QMdiSubWindow(nu
     setAttribute(Qt::WA_DeleteOnClose);
     BuildPanel();
     BuildMenus();
-    created_ = FormCreate();
-    if (!created_)
-        return;
-    IndexGSC = std::make_unique<TIndexGSC>();
-    GscStar2 = std::make_unique<GSCStar2>();
-    KeyShift = Qt::NoModifier;
-    ConnectCursor();
-    ConnectOutputCommands(*this, *frame_);
-    ConnectFileInfoWindowCommands(*this, *frame_);
-    ConnectReportCommand(*this, *frame_);
-    ConnectMeasureCommands(*this, *frame_);
-
-    ConnectStarMarks(*this, *frame_);
-
-    ConnectCatalogueCommands(*this, *frame_);
-
-    ConnectSettingsCommands(*this, *frame_);
-
-    ConnectGuideCommands(*this, *frame_);
+    try {
+        created_ = FormCreate();
+        if (!created_)
+            return;
+        IndexGSC = std::make_unique<TIndexGSC>();
+        GscStar2 = std::make_unique<GSCStar2>();
+        KeyShift = Qt::NoModifier;
+        ConnectCursor();
+        ConnectOutputCommands(*this, *frame_);
+        ConnectFileInfoWindowCommands(*this, *frame_);
+        ConnectReportCommand(*this, *frame_);
+        ConnectMeasureCommands(*this, *frame_);
+        ConnectStarMarks(*this, *frame_);
+        ConnectCatalogueCommands(*this, *frame_);
+        ConnectSettingsCommands(*this, *frame_);
+        ConnectGuideCommands(*this, *frame_);
+    } catch (...) {
+        // The record goes with this object: the form must not keep it.
+        Withdraw();
+        throw;
+    }
 }
 
 TFormBildausschnitt::~TFormBildausschnitt() = default;
@@ -408,9 +410,6 @@ bool TFormBildausschnitt::FormCreate()
     Geometry = BandGeometry(w, frame_->ScreenHeight());
     if (!Bild->Speicherz(BandReserve(w, ImageHeight(), Geometry)))
         return false;
-    // Only a window that will open joins the settings form.
-    if (frame_->FormSettAstrom)
-        AttachNewImageSettings(*frame_->FormSettAstrom, *SettAstromVar);
     SavedFirstLine = 0;
 
     Bild->ShowPositive = 1;
@@ -472,7 +471,20 @@ bool TFormBildausschnitt::FormCreate()
     Foto->MesureStars = MesureStars.get();
     Foto->FileInfo = &Bild->FileInfo;
     Foto->ImageLines = ImageHeight();
+    // Last, after every step that can refuse the image: only a window that
+    // will open joins the settings form.
+    if (frame_->FormSettAstrom) {
+        settingsBefore_ = AttachNewImageSettings(*frame_->FormSettAstrom, *SettAstromVar);
+        settingsJoined_ = true;
+    }
     return true;
+}
+
+void TFormBildausschnitt::Withdraw()
+{
+    if (settingsJoined_ && frame_->FormSettAstrom)
+        WithdrawImageSettings(*frame_->FormSettAstrom, *SettAstromVar, settingsBefore_);
+    settingsJoined_ = false;
 }
 
 int TFormBildausschnitt::ImageWidth() const

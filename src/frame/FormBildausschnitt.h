@@ -285,6 +285,9 @@ public:
     // False when creation could not reserve the band (the reason was shown):
     // the window must not be shown.
     bool Created() const { return created_; }
+    // A window that will not open after all lets go of what it joined during
+    // creation (the settings form); the frame undoes its own registrations.
+    void Withdraw();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -311,4 +314,6 @@ private:
     TPalette palette_{};
     bool tornDown_ = false;
     bool created_ = false;
+    bool settingsJoined_ = false;
+    TSettAstromVar* settingsBefore_ = nullptr; // attached before this window joined, not owned
 };

@@ -13,13 +13,9 @@ const char* const ReadyMessage = " Ready ";
 
 std::string ReadTextFile(const std::string& path)
 {
-    if (!kp::FileExists(path)) {
-        kp::ShowMessage(FileNotFoundMessage);
-        return "";
-    }
     kp::TFile file;
-    if (!file.Open(path, kp::TFile::Mode::Read)) {
-        kp::ShowMessage(FileNotFoundMessage);
+    if (!kp::FileExists(path) || !file.Open(path, kp::TFile::Mode::Read)) {
+        kp::ShowMessage(kp::OpenFailureText(path, FileNotFoundMessage));
         return "";
     }
     std::vector<char> bytes(MaxTextFileBytes);

@@ -91,7 +91,7 @@ void TFormBildausschnitt::GoToPosOfGuide1Click()
         if (!AskForSlewDat(*frame_, *this, path))
             return;
         if (!ReadSlewDatFile(path, bytes)) {
-            kp::ShowMessage(" Can not open file:" + path);
+            kp::ShowMessage(kp::OpenFailureText(path, " Can not open file:" + path));
             return;
         }
     }

@@ -361,8 +361,13 @@ TOstraneForm::OpenResult TOstraneForm::OpenOneFile(const std::string& path)
         kp::ShowMessage(loader.ReadFailureText(status));
         return OpenResult::Skipped;
     }
+    // The window takes the next number only when it opens; one that refuses
+    // the image (a header item that is no number) has said why, and the next
+    // file opens all the same.
     ImageCounter += 1;
-    if (!NewImageWindow(path)) {
+    bool opened = false;
+    kp::Guarded([&] { opened = NewImageWindow(path); });
+    if (!opened) {
         ImageCounter -= 1;
         return OpenResult::Skipped;
     }
@@ -386,22 +391,34 @@ void TOstraneForm::AddChild(QMdiSubWindow* sub)
 
 bool TOstraneForm::NewImageWindow(const std::string& path)
 {
-    auto* w = new TFormBildausschnitt(this);
+    // A constructor that fails has released what it joined.
+    std::unique_ptr<TFormBildausschnitt> made(new TFormBildausschnitt(this));
+    TFormBildausschnitt* w = made.get();
     if (!w->Created()) {
         // No band to show it in (the reserve has said why): no window.
-        delete w;
+        w->Withdraw();
         return false;
     }
-    w->setWindowTitle(kp::PathToQ(path) + "_Picture_" + QString::number(ImageCounter));
-    if (FormSettAstrom)
-        FormSettAstrom->SetImageCaption(kp::PathFromQ(w->windowTitle()));
-    OpenWindows.push_back(w);
-    w->OpenWindows = &OpenWindows;
-    w->ImageList = &ImageList;
-    w->ReportRows = &ReportList;
-    AddChild(w);
-    w->CreatedByFrame = 1;
-    w->showMaximized();
+    try {
+        w->setWindowTitle(kp::PathToQ(path) + "_Picture_" + QString::number(ImageCounter));
+        OpenWindows.push_back(w);
+        w->OpenWindows = &OpenWindows;
+        w->ImageList = &ImageList;
+        w->ReportRows = &ReportList;
+        AddChild(w);
+        w->CreatedByFrame = 1;
+        w->showMaximized();
+        if (FormSettAstrom)
+            FormSettAstrom->SetImageCaption(kp::PathFromQ(w->windowTitle()));
+    } catch (...) {
+        // Nothing of a window that does not open stays in the frame's lists.
+        OpenWindows.erase(std::remove(OpenWindows.begin(), OpenWindows.end(), w), OpenWindows.end());
+        ChildClosing(w);
+        MdiArea->removeSubWindow(w);
+        w->Withdraw();
+        throw;
+    }
+    made.release(); // the MDI area owns it from now on
     return true;
 }
 
@@ -644,7 +661,7 @@ void TOstraneForm::Timer2Timer()
     Timer2.SetEnabled(false);
     for (const std::string& a : arguments_) {
         if (!kp::FileExists(a)) {
-            kp::ShowMessage(NoSuchFileMessage(a));
+            kp::ShowMessage(kp::OpenFailureText(a, NoSuchFileMessage(a)));
             continue;
         }
         CurrentFileName = a;

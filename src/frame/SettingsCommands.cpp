@@ -233,7 +233,7 @@ void TFormBildausschnitt::Settingsfromfile1Click()
     Files(*this).OpenDialogSettings.fileName = name;
     // A damaged file is refused whole; a missing one gives the defaults (the
     // form's reader says so).
-    if (kp::FileExists(name)) {
+    if (kp::FileExists(name) || kp::IsNotRegularFile(name)) {
         const std::string fault = ImageSettingsFileFault(name);
         if (!fault.empty()) {
             kp::ShowMessage(" Settings not loaded: " + name + " - " + fault + " ");

@@ -33,7 +33,10 @@ TFile& TFile::operator=(TFile&& other) noexcept
 bool TFile::Open(const std::string& path, Mode mode)
 {
     Close();
-    int flags = O_CLOEXEC;
+    // Opened without waiting: a named pipe or a device given for a file opens
+    // at once here and is refused below, where a plain open of a pipe would
+    // wait for a writer for ever. Only regular files are read or written.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
@@ -46,7 +49,9 @@ bool TFile::Open(const std::string& path, Mode mode)
     if (fd < 0)
         return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }

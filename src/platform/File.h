@@ -18,6 +18,8 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
 
+    // False for anything but a regular file (a folder, pipe, socket or
+    // device is refused at once, without waiting on it).
     bool Open(const std::string& path, Mode mode);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }

@@ -155,6 +155,22 @@ bool FileExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsNotRegularFile(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string NotRegularFileMessage(const std::string& path)
+{
+    return " Can not open " + path + " , it is not a regular file ";
+}
+
+std::string OpenFailureText(const std::string& path, const std::string& otherwise)
+{
+    return IsNotRegularFile(path) ? NotRegularFileMessage(path) : otherwise;
+}
+
 bool DirectoryExists(const std::string& path)
 {
     struct stat st;

@@ -24,6 +24,14 @@ std::string IncludeTrailingPathDelimiter(const std::string& dir);
 std::string NormalizeSeparators(const std::string& path); // '\\' to '/'
 
 bool FileExists(const std::string& path);      // a regular file
+// Something is there but no regular file: a folder, pipe, socket or device.
+// Looks at the name only and never opens it, so it cannot wait on a pipe.
+bool IsNotRegularFile(const std::string& path);
+// " Can not open <path> , it is not a regular file "
+std::string NotRegularFileMessage(const std::string& path);
+// A reader's text for a name it could not open: the message above for such a
+// name, else otherwise.
+std::string OpenFailureText(const std::string& path, const std::string& otherwise);
 bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& dir);
 bool DeleteFile(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 #include "platform/NumText.h"
+#include "platform/Paths.h"
 
 namespace kp {
 namespace {
@@ -112,7 +113,9 @@ void TStringList::LoadFromFile(const std::string& path)
 {
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
-        throw EFOpenError("Datei " + path + " kann nicht ge\xF6" "ffnet werden");
+        throw EFOpenError(OpenFailureText(path, "Datei " + path +
+                                                    " kann nicht ge\xF6"
+                                                    "ffnet werden"));
     SetText(bytes);
 }
 

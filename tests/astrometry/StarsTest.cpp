@@ -294,3 +294,18 @@ TEST(ReferenceStarFile, BadFilesChangeNothing)
     EXPECT_TRUE(dlg.Messages().empty());
     EXPECT_EQ(r.SaveToFile(dir.file("no such folder/r.bin")), 0);
 }
+
+TEST(ReferenceStarFile, APipeIsRefusedAtOnceByName)
+{
+    kt::TempDir dir;
+    kt::ScopedFifo fifo(dir.file("stars.bin"));
+    kp::ScopedScriptedDialogs dlg;
+    TStars r;
+    AddTestStar(r, 1, "kept");
+    EXPECT_EQ(r.LoadFromFile(fifo.path()), -1);
+    EXPECT_FALSE(fifo.Fired()) << "the reader waited on the pipe";
+    EXPECT_EQ(dlg.Messages(), std::vector<std::string>{" Error in reference star file " + fifo.path() +
+                                                       " : it is not a regular file "});
+    ASSERT_EQ(r.StarList.size(), 1u);
+    EXPECT_EQ(r.StarList[0].Name, "kept");
+}

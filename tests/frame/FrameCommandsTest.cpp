@@ -338,7 +338,7 @@ TEST(FrameCommands, ReadTextFileKeepsTheBytesUpToTheFirstZero)
     kp::ScopedScriptedDialogs d;
     EXPECT_EQ(ReadTextFile(dir.file("none.ini")), "");
     EXPECT_EQ(ReadTextFile(dir.path()), ""); // a folder is no text file
-    EXPECT_EQ(d.Messages(), (std::vector<std::string>{FileNotFoundMessage, FileNotFoundMessage}));
+    EXPECT_EQ(d.Messages(), (std::vector<std::string>{FileNotFoundMessage, kp::NotRegularFileMessage(dir.path())}));
 }
 
 TEST(FrameCommands, TheLastQuarnelImageIsFoundThroughTheSettingsOrTheFolderField)

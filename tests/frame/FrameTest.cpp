@@ -1,6 +1,8 @@
 #include "FrameTestSupport.h"
 
+#include "astrometry/forms/FormSettAstrom.h"
 #include "files/BildN.h"
+#include "files/FileInfo.h"
 #include "frame/BlinkForm.h"
 #include "frame/FileInfoForm.h"
 #include "frame/FormBildausschnitt.h"
@@ -307,6 +309,121 @@ TEST(Frame, NoMemoryForTheBandOpensNoWindow)
     f.Open({good});
     ASSERT_EQ(f.Windows().size(), 1u);
     EXPECT_EQ(Caption(f.Windows()[0]), good + "_Picture_1"); // the refused one took no number
+}
+
+// An SBIG image whose window refuses it: the line time of its Note has a
+// decimal comma and Shiftime is 0, so the window finds no number in it.
+void WriteCommaNoteImage(const std::string& path)
+{
+    ft::WriteSbig(path, 8, 4, Ramp, false, -1, [](TFileInfo& fi) {
+        fi.SetNote("Sekunden je Reihe 0.25");
+        fi.SetShiftime(0);
+    });
+    std::string bytes = kt::ReadFile(path);
+    const size_t at = bytes.find("Reihe 0.25");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 7] = ',';
+    kt::WriteFile(path, bytes);
+}
+
+// The frame's own "&Open..." command, behind its handler guard as a click.
+void OpenByMenu(FrameFixture& f, const std::vector<std::string>& paths)
+{
+    QAction* open = f.frame->findChild<QAction*>("FileOpenItem");
+    ASSERT_NE(open, nullptr);
+    f.dialogs.fileAnswers.push_back(paths);
+    open->trigger();
+}
+
+std::string CommaNoteMessage(const std::string& path)
+{
+    return "Note=Sekunden je Reihe 0,25 in " + path + " is not a number";
+}
+
+TEST(Frame, AWindowThatFailsToOpenLeavesNothingBehind)
+{
+    kt::TempDir dir;
+    const std::string bad = dir.file("comma.st7"), a = dir.file("a.st7"), b = dir.file("b.st7");
+    WriteCommaNoteImage(bad);
+    ft::WriteSbig(a, 8, 4, Ramp);
+    ft::WriteSbig(b, 8, 4, Ramp);
+    FrameFixture f;
+    const TSettAstromModel& settings = f.frame->FormSettAstrom->Model;
+    f.dialogs.Reset();
+    // Refused first, with nothing attached before: the form keeps no record
+    // of it, and the next window starts from the settings file, not from
+    // freed memory.
+    OpenByMenu(f, {bad});
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{CommaNoteMessage(bad)});
+    EXPECT_EQ(settings.Attached, nullptr);
+    EXPECT_TRUE(f.Windows().empty());
+    EXPECT_TRUE(f.frame->OpenWindows.empty());
+    EXPECT_TRUE(f.frame->History.empty());
+    OpenByMenu(f, {a});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    EXPECT_EQ(Caption(f.Windows()[0]), a + "_Picture_1");
+    EXPECT_EQ(settings.Attached, f.Windows()[0]->SettAstromVar.get());
+
+    // Refused among others of one command: the files after it open, the
+    // record of the window before stays attached, and no number is taken.
+    f.frame->FormSettAstrom->Model.Attached->MinMagGSC = 7.5;
+    f.frame->FormSettAstrom->GetVariablesFromSettAstromVar();
+    f.dialogs.Reset();
+    OpenByMenu(f, {bad, b});
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{CommaNoteMessage(bad)});
+    const auto w = f.Windows();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(Caption(w[1]), b + "_Picture_2");
+    EXPECT_EQ(w[1]->SettAstromVar->MinMagGSC, 7.5L);
+    EXPECT_EQ(f.frame->OpenWindows, w);
+    EXPECT_EQ(f.frame->History, (std::vector<std::string>{b, a}));
+}
+
+TEST(Frame, ACommandLineFileThatFailsToOpenDoesNotStopTheOthers)
+{
+    kt::TempDir dir;
+    const std::string bad = dir.file("comma.st7"), good = dir.file("good.st7");
+    WriteCommaNoteImage(bad);
+    ft::WriteSbig(good, 8, 4, Ramp);
+    FrameFixture f({bad, good});
+    f.dialogs.Reset();
+    f.frame->StartTimers();
+    kp::TimerClock::Advance(1000);
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{CommaNoteMessage(bad)});
+    const auto w = f.Windows();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(Caption(w[0]), good + "_Picture_1");
+    EXPECT_EQ(f.frame->FormSettAstrom->Model.Attached, w[0]->SettAstromVar.get());
+}
+
+TEST(Frame, WhatIsNoRegularFileIsRefusedAtOnceByNameAndTheOthersOpen)
+{
+    kt::TempDir dir;
+    // Each kind of name the reader of its kind refuses: a pipe read as FITS
+    // and as SBIG, and a folder.
+    kt::ScopedFifo fits(dir.file("pipe.fit")), sbig(dir.file("pipe.st7"));
+    const std::string folder = dir.file("folder.fit"), good = dir.file("good.st7");
+    std::filesystem::create_directory(folder);
+    ft::WriteSbig(good, 8, 4, Ramp);
+    const std::vector<std::string> refused{kp::NotRegularFileMessage(fits.path()),
+                                           kp::NotRegularFileMessage(sbig.path()), kp::NotRegularFileMessage(folder)};
+    {
+        FrameFixture f;
+        f.dialogs.Reset();
+        OpenByMenu(f, {fits.path(), sbig.path(), folder, good});
+        EXPECT_FALSE(fits.Fired()) << "the open waited on the pipe";
+        EXPECT_EQ(f.dialogs.Messages(), refused);
+        ASSERT_EQ(f.Windows().size(), 1u);
+        EXPECT_EQ(Caption(f.Windows()[0]), good + "_Picture_1");
+        EXPECT_EQ(f.frame->History, std::vector<std::string>{good});
+    }
+    FrameFixture f({fits.path(), sbig.path(), folder, good});
+    f.dialogs.Reset();
+    f.frame->StartTimers();
+    kp::TimerClock::Advance(1000);
+    EXPECT_EQ(f.dialogs.Messages(), refused);
+    ASSERT_EQ(f.Windows().size(), 1u);
+    EXPECT_EQ(Caption(f.Windows()[0]), good + "_Picture_1");
 }
 
 TEST(Frame, WindowListAndTabsChooseWindowsByIdentity)

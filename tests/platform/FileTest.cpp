@@ -1,13 +1,18 @@
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/StringList.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using kp::TFile;
 
@@ -28,6 +33,47 @@ TEST(File, OffsetsBeyondFourGigabytesAndShortCounts)
     EXPECT_FALSE(missing.Open(dir.file("none"), TFile::Mode::Read));
     EXPECT_EQ(missing.Read(b, 1), -1);
     EXPECT_FALSE(TFile().Open(dir.path(), TFile::Mode::Read)); // a folder is no file
+}
+
+TEST(File, WhatIsNoRegularFileIsRefusedAtOnceInEveryMode)
+{
+    kt::TempDir dir;
+    kt::ScopedFifo fifo(dir.file("pipe.fit"));
+    const std::string socket = dir.file("socket.st7");
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        const char* kind;
+        std::string path;
+    } names[] = {{"pipe", fifo.path()}, {"socket", socket}, {"device", "/dev/null"}, {"folder", dir.path()}};
+    for (const auto& n : names) {
+        for (TFile::Mode mode : {TFile::Mode::Read, TFile::Mode::ReadWrite, TFile::Mode::Create}) {
+            TFile f;
+            EXPECT_FALSE(f.Open(n.path, mode)) << n.kind << " mode " << static_cast<int>(mode);
+            EXPECT_FALSE(f.IsOpen()) << n.kind;
+        }
+        std::string bytes;
+        EXPECT_FALSE(kp::ReadWholeFile(n.path, bytes)) << n.kind;
+        EXPECT_TRUE(kp::IsNotRegularFile(n.path)) << n.kind;
+        // The lists' reader names the file and why.
+        try {
+            kp::TStringList().LoadFromFile(n.path);
+            ADD_FAILURE() << n.kind << " was read";
+        } catch (const kp::EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), " Can not open " + n.path + " , it is not a regular file ") << n.kind;
+        }
+    }
+    EXPECT_FALSE(fifo.Fired()) << "an open waited on the pipe";
+    ::close(s);
+    // A missing name and a regular file are not taken for one.
+    EXPECT_FALSE(kp::IsNotRegularFile(dir.file("none")));
+    kt::WriteFile(dir.file("plain"), "x");
+    EXPECT_FALSE(kp::IsNotRegularFile(dir.file("plain")));
 }
 
 TEST(File, AtomicFileReplacesOnlyOnCommit)

@@ -9,8 +9,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef KESTRAVA_PYTHON
 #define KESTRAVA_PYTHON "/usr/bin/python3"
@@ -121,6 +124,42 @@ ScopedCommaLocale::ScopedCommaLocale(int category) : category_(category)
 ScopedCommaLocale::~ScopedCommaLocale()
 {
     std::setlocale(category_, saved_.c_str());
+}
+
+ScopedFifo::ScopedFifo(std::string path, int boundSeconds) : path_(std::move(path))
+{
+    if (::mkfifo(path_.c_str(), 0644) != 0)
+        ADD_FAILURE() << "mkfifo " << path_ << ": " << std::strerror(errno);
+    guard_ = std::thread([this, boundSeconds] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (stop_.wait_for(lock, std::chrono::seconds(boundSeconds), [this] { return stopping_; }))
+            return;
+        // Only a reader that is there lets a writer open without waiting.
+        do {
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                fired_ = true;
+                ::close(fd);
+            }
+        } while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; }));
+    });
+}
+
+bool ScopedFifo::Fired()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return fired_;
+}
+
+ScopedFifo::~ScopedFifo()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    guard_.join();
+    ::unlink(path_.c_str());
 }
 
 } // namespace kt

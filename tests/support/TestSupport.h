@@ -1,6 +1,9 @@
 // Shared helpers of the test programs.
 #pragma once
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kt {
@@ -51,6 +54,29 @@ private:
     int category_;
     std::string saved_;
     bool ok_ = false;
+};
+
+// A named pipe made at path for the scope, with a guard against a reader that
+// waits on it: once the bound has passed, the guard opens the pipe's other end
+// again and again, so a blocked open or read ends (and the test sees Fired())
+// instead of hanging the test program.
+class ScopedFifo {
+public:
+    explicit ScopedFifo(std::string path, int boundSeconds = 20);
+    ~ScopedFifo();
+    ScopedFifo(const ScopedFifo&) = delete;
+    ScopedFifo& operator=(const ScopedFifo&) = delete;
+    const std::string& path() const { return path_; }
+    // True when a reader was still waiting when the bound passed.
+    bool Fired();
+
+private:
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    bool fired_ = false;
+    std::thread guard_;
 };
 
 } // namespace kt

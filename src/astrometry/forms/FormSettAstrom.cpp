@@ -658,16 +658,17 @@ void TFormSettAstrom::Button10Click()
 
 // --- The image windows' side ---
 
-void AttachNewImageSettings(TFormSettAstrom& form, TSettAstromVar& record)
+TSettAstromVar* AttachNewImageSettings(TFormSettAstrom& form, TSettAstromVar& record)
 {
+    TSettAstromVar* const before = form.Model.Attached;
     record = TSettAstromVar();
-    if (form.Model.Attached) {
-        record = *form.Model.Attached;
+    if (before) {
+        record = *before;
         form.SetSettAstromVar(&record);
         form.GetVariablesFromSettAstromVar();
         form.SetVariablesInControls();
         form.VariablesToStringList();
-        return;
+        return before;
     }
     form.SetSettAstromVar(&record);
     kp::Guarded([&form] {
@@ -677,6 +678,19 @@ void AttachNewImageSettings(TFormSettAstrom& form, TSettAstromVar& record)
         form.SetVariablesInSettAstromVar();
     });
     form.SetVariablesInControls();
+    return before;
+}
+
+void WithdrawImageSettings(TFormSettAstrom& form, const TSettAstromVar& record, TSettAstromVar* before)
+{
+    if (form.Model.Attached != &record)
+        return;
+    form.SetSettAstromVar(before);
+    if (before) {
+        form.GetVariablesFromSettAstromVar();
+        form.SetVariablesInControls();
+        form.VariablesToStringList();
+    }
 }
 
 void ReleaseImageSettings(TFormSettAstrom& form, const TSettAstromVar& record, int programClosing)

@@ -155,8 +155,13 @@ private:
 
 // A new image window's record: a copy of the record the form has attached,
 // or the record defaults filled from set/settast.ini (image lines 0 to
-// 1000000000); either way it becomes the attached record.
-void AttachNewImageSettings(TFormSettAstrom& form, TSettAstromVar& record);
+// 1000000000); either way it becomes the attached record. Returns the record
+// attached before it.
+TSettAstromVar* AttachNewImageSettings(TFormSettAstrom& form, TSettAstromVar& record);
+// A window that fails to open lets go of its record while it is still the
+// attached one: the record attached before (none included) is attached again
+// and the form shows its values.
+void WithdrawImageSettings(TFormSettAstrom& form, const TSettAstromVar& record, TSettAstromVar* before);
 // An image window closes: unless the program is closing, the form lets go
 // of its record when that is the one attached last.
 void ReleaseImageSettings(TFormSettAstrom& form, const TSettAstromVar& record, int programClosing);
