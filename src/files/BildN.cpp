@@ -74,9 +74,11 @@ bool IsTextTableName(const std::string& name)
     return ext == ".txt" || ext == ".Txt" || ext == ".TXT";
 }
 
-int RowsPerChunk(int width)
+// Rows of width pixels per chunk of the streamed writers, no more than the
+// rows to be streamed: a small image needs no buffers of a chunk's size.
+int RowsPerChunk(int width, int64_t rows)
 {
-    return static_cast<int>(std::max<int64_t>(1, ChunkBytes / (2 * int64_t(width))));
+    return static_cast<int>(std::max<int64_t>(1, std::min(rows, ChunkBytes / (2 * int64_t(width)))));
 }
 
 // Converts rows read from the source into host values, and host values into
@@ -500,7 +502,7 @@ int TBildN::WritePartOfImage(int start, int height, const std::string& FileName)
         }
         const PixelForms forms{*FileInfo.FitsHeader, part.GetIsFits() ? part.FitsHeader.get() : nullptr};
         const RowReader reader(FileHandle, FileInfo.HeaderSize, W);
-        const int chunkRows = RowsPerChunk(W);
+        const int chunkRows = RowsPerChunk(W, height);
         std::vector<uint16_t> chunk(static_cast<size_t>(chunkRows) * W);
         for (int64_t row = start; row < int64_t(start) + height; row += chunkRows) {
             const int64_t n = std::min<int64_t>(chunkRows, int64_t(start) + height - row);
@@ -579,7 +581,7 @@ int TBildN::WritePartOfImageRect(TRect Rect1, const std::string& FileName)
         const bool fitsTarget = !text && part.GetIsFits();
         const PixelForms forms{*FileInfo.FitsHeader, fitsTarget ? part.FitsHeader.get() : nullptr};
         const RowReader reader(FileHandle, FileInfo.HeaderSize, W);
-        const int chunkRows = RowsPerChunk(W);
+        const int chunkRows = RowsPerChunk(W, h);
         std::vector<uint16_t> chunk(static_cast<size_t>(chunkRows) * W);
         std::vector<uint16_t> row(static_cast<size_t>(w));
         const int capacity = 8 * w + 3;
@@ -722,7 +724,7 @@ int TBildN::CreateLine(const std::string& FileName, TCalibrationLines& lines, Li
         std::fill(ColumnSums.begin(), ColumnSums.begin() + W, uint64_t(0));
         const int64_t n = int64_t(H) - ramp;
         const RowReader reader(FileHandle, FileInfo.HeaderSize, W);
-        const int chunkRows = RowsPerChunk(W);
+        const int chunkRows = RowsPerChunk(W, n);
         std::vector<uint16_t> chunk(static_cast<size_t>(chunkRows) * W);
         for (int64_t row = ramp; row < H; row += chunkRows) {
             const int64_t rows = std::min<int64_t>(chunkRows, H - row);
@@ -948,7 +950,7 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
         // Reading ahead and writing behind run beside the correction.
         FileHandle.AdviseSequential();
         const RowReader reader(FileHandle, FileInfo.HeaderSize, W);
-        const int chunkRows = RowsPerChunk(W);
+        const int chunkRows = RowsPerChunk(W, H);
         const int64_t chunks = (H + chunkRows - 1) / chunkRows;
         TRowPipeline pipeline;
         pipeline.Read = [&](int64_t k, uint16_t* buffer) -> int64_t {

@@ -89,11 +89,6 @@ void TFileInfo::SbigToFitsInfo()
         else
             kv.Add(key + "=" + value);
     };
-    auto removeFirst = [&](const std::string& key) {
-        const int i = kv.IndexOfName(key);
-        if (i >= 0)
-            kv.Delete(i);
-    };
     auto real = [&](const std::string& key, double v) {
         if (v == -999)
             DeleteFitsItem(key);
@@ -194,7 +189,7 @@ void TFileInfo::SbigToFitsInfo()
     } else if (MirroredFlag || !computable) {
         DropForeignWcs(kv);
         for (const char* k : wcsKeys)
-            removeFirst(k);
+            DeleteFitsItem(k);
         if (MirroredFlag)
             DeleteFitsItem("EQUINOX");
     } else {
@@ -217,11 +212,11 @@ void TFileInfo::SbigToFitsInfo()
         set("EQUINOX", FloatToFitsString(2000));
     }
     if (ra >= 740)
-        removeFirst("OBJCTRA");
+        DeleteFitsItem("OBJCTRA");
     else
         set("OBJCTRA", FormatDMS(static_cast<long double>(ra) / 15));
     if (dec >= 600)
-        removeFirst("OBJCTDEC");
+        DeleteFitsItem("OBJCTDEC");
     else
         set("OBJCTDEC", FormatDMS(dec));
     set("KINDIMG", GetKindImg());

@@ -293,10 +293,16 @@ bool TFitsWcs::PixelToSky(long double x, long double y, long double& ra, long do
     int status = 0;
     if (wcsp2s(wcs_.get(), 1, 2, pixel, image, &phi, &theta, world, &status) != 0 || status != 0)
         return false;
-    const double r = world[wcs_->lng], d = world[wcs_->lat];
+    double r = world[wcs_->lng];
+    const double d = world[wcs_->lat];
     if (!std::isfinite(r) || !std::isfinite(d))
         return false;
-    ra = r;
+    // The projection gives the longitude in the range of the reference value,
+    // which another program may give below 0.
+    r = std::fmod(r, 360.0);
+    if (r < 0)
+        r += 360;
+    ra = r < 360 ? r : 0;
     dec = d;
     return true;
 }

@@ -433,3 +433,31 @@ TEST_F(FitsMapping, RefusedFitsFileLeavesTheHeaderAsItWas)
 }
 
 } // namespace
+
+// A card the writer removes goes with its repeats: the repeat would become
+// the header's card when the file is read again.
+TEST_F(FitsMapping, RemovedCardsTakeTheirRepeatsWithThem)
+{
+    const std::vector<std::string> cards = {"SIMPLE  =                    T",
+                                            "BITPIX  =                   16",
+                                            "NAXIS   =                    2",
+                                            "NAXIS1  =                    4",
+                                            "NAXIS2  =                    3",
+                                            "CTYPE1  = 'RA---CAR'",
+                                            "CTYPE2  = 'DEC--CAR'",
+                                            "CRVAL1  =                100.0",
+                                            "CRVAL1  = 'not a number'",
+                                            "CDELT1  =               0.0041",
+                                            "CDELT2  =              -0.0002",
+                                            "PC1_1   =                  0.0",
+                                            "PC1_2   =                  1.0",
+                                            "PC2_1   =                  1.0",
+                                            "PC2_2   =                  0.0"};
+    const std::string path = Write("repeated.fits", Header(cards) + Data());
+    TFileInfo fi;
+    ASSERT_EQ(fi.ReadFileInfo(path), 0);
+    ASSERT_EQ(fi.WriteFileInfo(path, 0), 0);
+    EXPECT_EQ(kt::ReadFile(path).find("not a number"), std::string::npos);
+    TFileInfo back;
+    EXPECT_EQ(back.ReadFileInfo(path), 0);
+}

@@ -98,4 +98,36 @@ TEST(FitsWcs, PlateCarreeIsForeignUnlessTheProgramsDriftForm)
     EXPECT_FALSE(ForeignWcsCards(Lines({"DRIFTSCN=+Y", "SHIFTIME=-999.0", "RIGHTACE=100.0", "DECLINAT=60.0"})));
 }
 
+// Right ascension is given in 0..360 whatever the reference value's own
+// range, and the position maps back to its pixel.
+TEST(FitsWcs, RightAscensionIsWithinOneTurn)
+{
+    struct Row {
+        const char* name;
+        std::string crval1;
+        long double x; // CRPIX1 10 is x 9; one pixel is 0.001 degrees on the equator, east to the left
+        double ra;
+    } rows[] = {
+        {"reference below 0", "CRVAL1=-30.0", 9, 330},
+        {"reference a turn up", "CRVAL1=390.0", 9, 30},
+        {"east of a reference just below 360", "CRVAL1=359.999", 7, 0.001},
+        {"west of a reference below 0", "CRVAL1=-0.001", 10, 359.998},
+        {"west of a reference at 0", "CRVAL1=0.0", 10, 359.999},
+    };
+    for (const Row& r : rows) {
+        const TFitsWcs wcs(Lines({"CTYPE1=RA---TAN", "CTYPE2=DEC--TAN", r.crval1, "CRVAL2=0.0", "CRPIX1=10.0",
+                                  "CRPIX2=10.0", "CDELT1=-0.001", "CDELT2=0.001"}),
+                           20, 20);
+        long double ra = -1, dec = -1;
+        ASSERT_TRUE(wcs.PixelToSky(r.x, 9, ra, dec)) << r.name;
+        EXPECT_GE(ra, 0) << r.name;
+        EXPECT_LT(ra, 360) << r.name;
+        EXPECT_NEAR(static_cast<double>(ra), r.ra, 1e-6) << r.name;
+        long double x = -1, y = -1;
+        ASSERT_TRUE(wcs.SkyToPixel(x, y, ra, dec)) << r.name;
+        EXPECT_NEAR(static_cast<double>(x), static_cast<double>(r.x), 1e-6) << r.name;
+        EXPECT_NEAR(static_cast<double>(y), 9, 1e-6) << r.name;
+    }
+}
+
 } // namespace
