@@ -10,7 +10,7 @@
 
 #include "platform/ScriptedDialogs.h"
 
-#include "../support/CatalogueFixtures.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <cmath>
 #include <cstdint>

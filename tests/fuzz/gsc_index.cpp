@@ -4,7 +4,7 @@
 // found is a region number with bounds that are a box on the sky.
 #include "catalogues/IndexGSC.h"
 
-#include "../support/CatalogueFixtures.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <cmath>
 #include <algorithm>

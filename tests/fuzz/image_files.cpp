@@ -10,7 +10,7 @@
 #include "platform/File.h"
 #include "platform/ScriptedDialogs.h"
 
-#include "../support/CatalogueFixtures.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <cstdint>
 #include <cstdio>

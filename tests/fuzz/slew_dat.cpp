@@ -6,7 +6,7 @@
 
 #include "platform/File.h"
 
-#include "../support/CatalogueFixtures.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "platform/ScriptedDialogs.h"
 
-#include "../support/CatalogueFixtures.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <cstdint>
 #include <string>
