@@ -54,6 +54,18 @@ void PreadBands(std::vector<uint16_t>& band)
     }
 }
 
+// Big-endian values less BZERO into host values, in one plain loop. Built for
+// AVX2 as well where the processor has it, as the band read's own kernel is
+// chosen at run time: a floor in narrower vectors than ours is no floor.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void SwapToHost(uint16_t* __restrict v, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        v[k] = static_cast<uint16_t>(__builtin_bswap16(v[k]) ^ 0x8000);
+}
+
 // The floor of the FITS figure: the same bands, one pread each, turned from
 // big-endian values less BZERO into host values.
 void PreadSwapBands(std::vector<uint16_t>& band)
@@ -65,9 +77,7 @@ void PreadSwapBands(std::vector<uint16_t>& band)
         const size_t n = size_t(std::min(BandRows, Height - first)) * Width;
         if (!f.ReadExactAt(2880 + int64_t(first) * Width * 2, band.data(), n * 2))
             std::exit(1);
-        uint16_t* __restrict v = band.data();
-        for (size_t k = 0; k < n; ++k)
-            v[k] = static_cast<uint16_t>(__builtin_bswap16(v[k]) ^ 0x8000);
+        SwapToHost(band.data(), n);
         benchmark::DoNotOptimize(band.data());
     }
 }

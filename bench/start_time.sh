@@ -5,14 +5,18 @@
 # "On screen" is the moment three lines across the sample's picture show on
 # the display as the first start showed them (bench_key_to_picture --until,
 # reading the screen back). Both start in a program folder of their own,
-# filled from data/ as a first start fills it. Needs xvfb-run, xdotool and a
-# built bench_key_to_picture. Prints min/median/max of each, the median of the
+# filled from data/ as a first start fills it. Needs xvfb-run and xdotool;
+# builds the probe, bench_key_to_picture, in the build folder that the first
+# start makes, unless it is there already. Prints min/median/max of each, the median of the
 # pairs' ratios (target at most 1.3), and the same less the program's 1 s open
 # delay on both sides.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRAVA_BUILD:-$root/build}"
 rounds="${1:-5}"
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/setup installs it" >&2; exit 1; }
+done
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
@@ -45,6 +49,12 @@ for _ in $(seq 180000); do
   xdotool search --onlyvisible --name 'drift_sample\.st7_Picture_1' >/dev/null 2>&1 && break
   sleep 0.01
 done
+# The probe, built once the first start has made the build folder.
+if [ ! -x "$PROBE" ] && ! cmake --build "$BUILD" --target bench_key_to_picture >"$LOG" 2>&1; then
+  kill "$pid"
+  echo "no probe: 'cmake --build $BUILD --target bench_key_to_picture' failed (KESTRAVA_BENCH=ON is needed)"
+  exit 0
+fi
 "$PROBE" --reference "$DISPLAY" "$REF" || { kill "$pid"; echo "first timeout"; exit 0; }
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
@@ -60,8 +70,13 @@ SESSION
 chmod +x "$tmp/session.sh"
 echo "load before: $(uptime)"
 out="$(KESTRAVA_HOME="$tmp/home" ROUNDS="$rounds" ROOT="$root" BUILD="$build" SAMPLE="$sample" \
-    PROBE="$build/bench/bench_key_to_picture" REF="$tmp/picture.ref" \
+    PROBE="$build/bench/bench_key_to_picture" REF="$tmp/picture.ref" LOG="$tmp/probe-build.log" \
     xvfb-run -a -s '-screen 0 1600x1000x24' "$tmp/session.sh")"
+if grep -q '^no probe' <<<"$out"; then
+  grep '^no probe' <<<"$out" >&2
+  tail -20 "$tmp/probe-build.log" >&2
+  exit 1
+fi
 if grep -q timeout <<<"$out"; then
   echo "a start did not show the sample:" >&2
   echo "$out" >&2

@@ -61,8 +61,8 @@ public:
     void LoadStringList();
     void SaveStringList();
     void LoadStringList(const std::string& fileName);
-    // Raises an error whose what() is the class library's text when the file
-    // cannot be written; the old file then stays as it was.
+    // Raises std::runtime_error ("Datei <name> kann nicht erstellt werden")
+    // when the file cannot be written; the old file then stays as it was.
     void SaveStringList(const std::string& fileName);
 
     // set/settast.ini as read at start, and the values read from it.

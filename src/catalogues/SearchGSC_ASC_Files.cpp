@@ -83,7 +83,8 @@ bool RenameOver(const std::string& from, const std::string& to)
     return !ec;
 }
 
-// Why a program could not be started, in the texts of the run-time library.
+// Why a program could not be started, in the words of the message: no such
+// file, a file that may run but did not start as a program, or anything else.
 std::string StartFailure(const std::string& program)
 {
     if (!kp::FileExists(program))

@@ -128,9 +128,22 @@ public:
     }
 
     // Threads a run may use: the workers and the caller's.
-    int Threads() const { return std::min(workers_ + 1, limit_.load(std::memory_order_relaxed)); }
+    int Threads() const
+    {
+        return std::min(workers_.load(std::memory_order_relaxed) + 1, limit_.load(std::memory_order_relaxed));
+    }
     // At most this many threads a run (1: the caller's alone).
     void Limit(int threads) { limit_.store(std::clamp(threads, 1, MaxThreads), std::memory_order_relaxed); }
+    // Starts workers until runs have `threads` threads with the caller's (at
+    // most MaxThreads), however few processors the machine has: on one
+    // processor the pool has no workers of its own, and its parallel path
+    // would run nowhere else.
+    void StartWorkers(int threads)
+    {
+        std::lock_guard<std::mutex> busy(run_);
+        while (workers_.load(std::memory_order_relaxed) + 1 < std::min(threads, MaxThreads) && StartWorker()) {
+        }
+    }
 
     // Calls part(0) .. part(n - 1), each once, on whichever thread is free
     // first, and returns when all have finished. A second caller while a run
@@ -138,7 +151,7 @@ public:
     template <class F> void Run(int n, F& part)
     {
         std::unique_lock<std::mutex> busy(run_, std::try_to_lock);
-        if (!busy.owns_lock() || workers_ == 0 || n <= 1) {
+        if (!busy.owns_lock() || workers_.load(std::memory_order_relaxed) == 0 || n <= 1) {
             for (int k = 0; k < n; ++k)
                 part(k);
             return;
@@ -160,7 +173,7 @@ public:
     // runs do not wait for the system to wake them.
     void Rouse()
     {
-        if (workers_ == 0 || Threads() <= 1)
+        if (Threads() <= 1)
             return;
         const int64_t until = Now() + RouseNanoseconds;
         std::lock_guard<std::mutex> lock(m_);
@@ -170,17 +183,26 @@ public:
     }
 
 private:
-    TRowPool()
+    TRowPool() { StartWorkers(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))); }
+
+    // False when no thread is to be had: the threads there are do the rest.
+    bool StartWorker()
     {
-        const int n = std::min<int>(MaxThreads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-        for (int i = 1; i < n; ++i) {
-            try {
-                std::thread([this] { Work(); }).detach();
-                ++workers_;
-            } catch (const std::system_error&) {
-                break; // no thread to be had: the caller's thread does the rest
-            }
+        // What the worker has seen is taken now, not when the system first
+        // runs it: a run posted in between is still one for it to take.
+        uint64_t seen = 0, roused = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            seen = generation_.load(std::memory_order_relaxed);
+            roused = rouse_;
         }
+        try {
+            std::thread([this, seen, roused] { Work(seen, roused); }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        workers_.fetch_add(1, std::memory_order_relaxed);
+        return true;
     }
 
     void TakeParts(std::unique_lock<std::mutex>& lock)
@@ -206,11 +228,9 @@ private:
             .count();
     }
 
-    void Work()
+    void Work(uint64_t seen, uint64_t roused)
     {
         std::unique_lock<std::mutex> lock(m_);
-        uint64_t seen = generation_.load(std::memory_order_relaxed);
-        uint64_t roused = rouse_;
         for (;;) {
             wake_.wait(lock, [&] { return generation_.load(std::memory_order_relaxed) != seen || rouse_ != roused; });
             roused = rouse_;
@@ -241,7 +261,7 @@ private:
     void (*call_)(void*, int) = nullptr;
     void* ctx_ = nullptr;
     int parts_ = 0, next_ = 0, remaining_ = 0;
-    int workers_ = 0;
+    std::atomic<int> workers_{0};
     std::atomic<int> limit_{MaxThreads};
 };
 

@@ -74,7 +74,9 @@ void TCurZoom::Show(int x, int y, int w, int h)
     {
         QPainter p(&MagnifiedBitmap);
         p.setPen(QColor(255, 0, 0));
-        // The class library's lines leave out their end points.
+        // Each line stops short of its end point (the painter draws both ends):
+        // the cross keeps its gap around the centre and the frame's sides meet
+        // without overlapping.
         for (const TRect& l : MagnifierLines()) {
             const int dx = l.Right > l.Left ? -1 : (l.Right < l.Left ? 1 : 0);
             const int dy = l.Bottom > l.Top ? -1 : (l.Bottom < l.Top ? 1 : 0);

@@ -69,7 +69,8 @@ void TImageView::paintEvent(QPaintEvent* event)
         p.drawImage(part.topLeft(), buffer_, QRect(0, 0, part.width(), part.height()));
     }
     if (rows < height() && cols > 0) {
-        // The class library's line leaves out its end point: columns 0 .. cols - 1.
+        // A line under the picture, as wide as the picture: columns 0 .. cols - 1
+        // (the painter draws both end points).
         p.setPen(QColor(79, 0, 0));
         p.drawLine(0, rows, cols - 1, rows);
     }

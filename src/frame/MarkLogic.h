@@ -1,6 +1,6 @@
 // Marks on an 8-bit palette picture: crosses and boxes of one palette index,
-// drawn with the class library's line rule (a line covers its start and the
-// pixels up to its end, the end itself left out) and cut to the picture.
+// drawn as lines that cover their start and the pixels up to their end, the
+// end itself left out (the marks' sizes count so), and cut to the picture.
 // Header-only and free of Qt so that the pixel sets are tested on a plain buffer.
 #pragma once
 #include <cmath>

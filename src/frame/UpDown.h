@@ -1,6 +1,6 @@
-// An up-down control tied to an edit, in the class library's manner: a click
-// takes the edit's number as the position, moves it by Increment within
-// Min..Max (no wrap), writes it back into the edit and then runs OnClick.
+// An up-down control tied to an edit: a click takes the edit's number as the
+// position, moves it by Increment within Min..Max (no wrap), writes it back
+// into the edit and then runs OnClick.
 // The edit may show any text in between (the scroll commands write numbers
 // outside the range into it).
 #pragma once

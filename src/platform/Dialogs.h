@@ -7,7 +7,7 @@
 
 namespace kp {
 
-// Results in the class library's numbering.
+// What MessageBox returns: the button that ended the box (mrNone: none did).
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 enum class TButtons { OK, OKCancel, YesNo, YesNoCancel };
@@ -16,7 +16,7 @@ enum class TIcon { None, Information, Warning, Error, Question };
 struct FileDialogRequest {
     std::string title;
     std::string filter;      // "SBIG (*.st*)|*.st*|All (*.*)|*.*"
-    int filterIndex = 1;     // 1-based, as in the class library
+    int filterIndex = 1;     // 1-based: the first entry of the filter text is 1
     std::string initialDir;
     std::string fileName;    // preset name
     std::string defaultExt;

@@ -16,7 +16,7 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The class library's conversion of a text that passed the character rules:
+// The number of a text that passed the character rules:
 // a mantissa without digits (".", "-.") is 0; anything it cannot represent raises.
 long double ConvertFloat(const std::string& t)
 {

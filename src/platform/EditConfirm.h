@@ -5,8 +5,8 @@
 //
 // The decimal separator is '.' (the program's one separator). A text that
 // passes the character rules and still cannot be converted (1E4932, a long run
-// of digits) raises kp::EConvertError, as the class library's conversion does;
-// the handler guard shows it.
+// of digits) raises kp::EConvertError, as every number conversion of the
+// program does; the handler guard shows it.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@ namespace kp {
 
 void ShowException(const std::exception& e)
 {
-    // The class library shows the exception's own text, in an error box.
+    // The exception's own text is the message: it says what went wrong in the user's terms.
     dialogs().MessageBox(e.what(), "Kestrava", TButtons::OK, TIcon::Error);
 }
 

@@ -1,6 +1,6 @@
-// The boundary of an event handler: an exception that reaches it is shown in a
-// message box in the class library's manner and ends the handler; nothing
-// escapes into the event loop.
+// The boundary of an event handler: an exception that reaches it is shown with
+// its own text in an error box and ends the handler; nothing escapes into the
+// event loop.
 #pragma once
 #include "platform/Dialogs.h"
 

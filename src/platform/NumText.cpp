@@ -201,7 +201,7 @@ void ExactDigits(long double v, char* digits, int& exp10, int need)
 }
 
 // Keeps `keep` leading digits of exact (kDigits long) into d, rounding ties
-// away from zero as the class library does; a carry adds a digit in front.
+// away from zero (a 5 in the first dropped digit rounds up); a carry adds a digit in front.
 // keep may be 0 (rounds to 0 or to one unit above the digits). Returns the
 // number of digits in d (room for kDigits + 1) and updates exp10.
 int RoundDigits(const char* exact, int keep, char* d, int& exp10)
@@ -306,7 +306,7 @@ bool TryStrToFloat(const std::string& s, long double& out)
         --e;
     if (b == e)
         return false;
-    // Only sign, digits, one '.', and an exponent: the grammar the class library accepts.
+    // Only sign, digits, one '.', and an exponent: no hex, nan, inf or thousands separators.
     size_t i = b;
     if (s[i] == '+' || s[i] == '-')
         ++i;

@@ -1,4 +1,5 @@
-// Locale-independent number text in the class library's manner.
+// Number text independent of the locale, in the forms the program's files and
+// texts use.
 // The decimal separator is always '.', whatever locale Qt has set.
 #pragma once
 #include <cstdint>
@@ -48,7 +49,8 @@ inline std::string FixedStr(long double v, int precision, int digits)
     return FloatToStrF(v, TFloatFormat::ffFixed, precision, digits);
 }
 
-// Text helpers of the class library.
+// Text helpers for the files' fields: trimming takes off blanks and control
+// characters; case is that of ASCII letters only, whatever the locale.
 std::string Trim(const std::string& s);
 std::string TrimLeft(const std::string& s);
 std::string TrimRight(const std::string& s);

@@ -1,4 +1,4 @@
-// Paths of the program's own files and the class library's file-name helpers.
+// Paths of the program's own files, and helpers that take file names apart.
 // Names may use '/' or '\\' as separators; results use '/'.
 #pragma once
 #include <cstdint>

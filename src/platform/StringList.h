@@ -32,7 +32,7 @@ public:
 
     // Lines joined, each followed by lineEnd.
     std::string Text(const std::string& lineEnd = "\r\n") const;
-    // Split as the class library does: at CR LF, LF or CR.
+    // Split at CR LF, LF or CR, so that files of any line end read alike.
     void SetText(const std::string& text);
 
     // Throws EFOpenError when the file cannot be read.
@@ -45,7 +45,8 @@ private:
     std::vector<std::string> lines_;
 };
 
-// Raised when a string list cannot load its file; what() is the class library's text.
+// Raised when a string list cannot load its file; what() is the message shown:
+// "Datei <path> kann nicht ge\xF6ffnet werden".
 class EFOpenError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

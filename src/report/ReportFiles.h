@@ -1,13 +1,13 @@
 // Files of the observation report: where they live and how a list of lines is
-// written so that a failure reaches the caller as the class library's error.
+// written so that a failure reaches the caller as an error with the text to show.
 #pragma once
 #include "platform/StringList.h"
 
 #include <stdexcept>
 #include <string>
 
-// Raised when a file cannot be created or written; what() is the class
-// library's text. The old file, if any, is left as it was.
+// Raised when a file cannot be created or written; what() is the text shown,
+// "Datei <path> kann nicht erstellt werden". The old file, if any, is left as it was.
 class EFCreateError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -188,6 +188,22 @@ TEST(WorldRects, SettersCorrectTheOverlap)
     EXPECT_EQ(w.OverLap, 0);
 }
 
+TEST(WorldRects, AHeightEqualToTheOverlapIsNotAboveIt)
+{
+    kp::ScopedScriptedDialogs dlg;
+    TWorldRects w;
+    w.SetOverLap(30); // MaxHeight 600
+    w.SetMaxHeight(30);
+    ASSERT_EQ(w.MaxHeight, w.OverLap);
+    ASSERT_TRUE(dlg.Messages().empty());
+    // The height is not above the overlap: the new height is taken and the
+    // overlap corrected to a tenth of it.
+    w.SetMaxHeight(200);
+    EXPECT_EQ(w.MaxHeight, 200);
+    EXPECT_EQ(w.OverLap, 20);
+    EXPECT_EQ(dlg.Messages(), (std::vector<std::string>{" MaxHeight must be > OverLap , OverLap is set to:20"}));
+}
+
 TEST(WorldRects, CommonAreaOfTwoScansAndTheirPixelRectangles)
 {
     kp::ScopedScriptedDialogs dlg;

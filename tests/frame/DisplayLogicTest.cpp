@@ -8,13 +8,24 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The pool with workers, however many processors this machine has: on one
+// processor it has none of its own, and its tests would test the caller alone.
+void WithWorkers()
+{
+    TRowPool::Shared().StartWorkers(TRowPool::MaxThreads);
+    TRowPool::Shared().Limit(TRowPool::MaxThreads);
+}
 
 TEST(BandGeometry, ScreenHeightAndPixelCap)
 {
@@ -114,6 +125,7 @@ TEST(GreyMapping, RenderUsesTheBandStrideAndTheLut)
 TEST(GreyMapping, LargePicturesSplitAcrossThreadsCoverEveryRowOnce)
 {
     // Sizes around the split: row counts that do and do not divide evenly.
+    WithWorkers();
     for (const int rows : {901, 7}) {
         const int W = 1200;
         std::vector<uint16_t> band(static_cast<size_t>(W) * rows);
@@ -146,6 +158,7 @@ TEST(GreyMapping, PooledRunsFromSeveralThreadsMatchOneThread)
         band[i] = static_cast<uint16_t>(i * 2654435761u >> 9);
     TGreyLut lut;
     lut.Update(200, 3000, true);
+    WithWorkers();
     TRowPool::Shared().Limit(1);
     std::vector<uint8_t> alone(band.size());
     RenderBand(band.data(), W, W, rows, lut, alone.data(), W);
@@ -169,6 +182,33 @@ TEST(GreyMapping, PooledRunsFromSeveralThreadsMatchOneThread)
     EXPECT_EQ(wrong, std::vector<int>(3, 0));
 }
 
+TEST(GreyMapping, WorkersTakePartsOfALargePicture)
+{
+    // The caller's ranges wait until a worker has done one, so that a picture
+    // the caller's thread does alone fails here, whatever the machine.
+    WithWorkers();
+    const int rows = 900;
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::mutex m;
+    std::condition_variable workerDone;
+    bool byWorker = false;
+    std::vector<int> covered(rows, 0);
+    ForRowRanges(rows, 1500, [&](int r0, int r1) {
+        std::unique_lock<std::mutex> lock(m);
+        for (int r = r0; r < r1; ++r)
+            ++covered[static_cast<size_t>(r)];
+        if (std::this_thread::get_id() != caller) {
+            byWorker = true;
+            workerDone.notify_all();
+        } else {
+            workerDone.wait_until(lock, until, [&] { return byWorker; });
+        }
+    });
+    EXPECT_TRUE(byWorker) << "no worker took a part within 30 s";
+    EXPECT_EQ(covered, std::vector<int>(rows, 1));
+}
+
 TEST(GreyMappingDeathTest, PoolDoesNotHoldUpExit)
 {
     // The pool's idle workers must not keep the process alive (a hang here
@@ -176,6 +216,7 @@ TEST(GreyMappingDeathTest, PoolDoesNotHoldUpExit)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            WithWorkers();
             std::vector<uint16_t> band(2000 * 600, 7);
             std::vector<uint8_t> picture(band.size());
             TGreyLut lut;

@@ -61,7 +61,8 @@ TEST(SliceNames, Note)
 
 // Two drift scans of the same strip: the reference star is on line 100 of the
 // first and on line 300 of the second, so sky line s is line s of the first
-// and s + 200 of the second. Each pixel holds 1000 + its sky line.
+// and s + 200 of the second. Each pixel holds 1000 + its sky line. The
+// second camera's pixels may be narrower than the first's (0.009 mm).
 struct SliceFixture {
     kt::TempDir dir;
     kp::ScopedScriptedDialogs d;
@@ -72,7 +73,7 @@ struct SliceFixture {
     std::vector<std::string> charon;
     TSliceCommand c;
 
-    SliceFixture()
+    explicit SliceFixture(long double secondPixelWidth = 0.009L)
     {
         ft::EnsureApplication();
         const int shifts[] = {0, 200};
@@ -85,7 +86,8 @@ struct SliceFixture {
             EXPECT_EQ(images.back()->FileInfo.ReadFileInfo(path), 0);
             TOneStar& s = stars[static_cast<size_t>(j)];
             s.Init();
-            s.SetCameraValues(0.5L, 30, 0.009L, 0.009L, 30, 800);
+            const long double pixel = j == 0 ? 0.009L : secondPixelWidth;
+            s.SetCameraValues(0.5L, 30, pixel, pixel, 30, 800);
             s.SetRefStar(15, 100 + shift, 150, 20);
         }
         d.Reset();
@@ -146,6 +148,24 @@ TEST(SliceImages, EveryImageIsCutIntoTheSameSkyPieces)
                   0u);
     }
     EXPECT_EQ(t.images[0]->MirroredFlag, 0);
+}
+
+TEST(SliceImages, ASubFrameReachingPastAnImagesEdgeEndsAtTheEdge)
+{
+    // The common columns, counted in the second camera's narrower pixels,
+    // reach past the first image's right edge: its slices end there.
+    SliceFixture t(0.006L);
+    t.Answers({"10", "200", "20"}, t.dir.file("edge.st7"));
+    SliceallimagesfromimageList1Click(t.c);
+    EXPECT_EQ(t.d.Messages().back(), "  Ready ");
+    TPixelRect p;
+    ASSERT_EQ(t.rects.PixelRect(0, p, t.stars[0], ScanEquator(t.images[0]->FileInfo)), 1);
+    ASSERT_GT(p.Left, 0);
+    ASSERT_GT(p.Right, 30);
+    TFileInfo first;
+    ASSERT_EQ(first.ReadFileInfo(t.dir.file("edge00.st7")), 0);
+    EXPECT_EQ(first.GetWidth(), 30 - p.Left);
+    EXPECT_EQ(first.GetHeight(), p.Bottom - p.Top);
 }
 
 TEST(SliceImages, PinPointCutsWholeHeightsMirroredAndWarnsOnAnotherHeight)

@@ -108,7 +108,7 @@ TEST(MarkGeometry, ColoursSizesAndRounding)
 {
     const TPalette pal = DefaultPalette();
     EXPECT_EQ(MarkIndex(255, pal.data()), 250);      // red
-    EXPECT_EQ(MarkIndex(0x8000, pal.data()), 251);   // the dark green of the class library
+    EXPECT_EQ(MarkIndex(0x8000, pal.data()), 251);   // dark green, which the grey ramp must not swallow
     EXPECT_EQ(MarkIndex(0xFF0000, pal.data()), 252); // blue
     const std::pair<long double, int> sizes[] = {{12.3L, 11}, {22, 4}, {30, 4}, {0, 24}, {-200, 100},
                                                  {std::numeric_limits<long double>::quiet_NaN(), 4},

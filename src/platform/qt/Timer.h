@@ -1,7 +1,7 @@
-// A timer with the class library's semantics: it fires every Interval ms while
-// Enabled; an interval of 0 or a disabled timer never fires; enabling it, or
-// changing the interval while enabled, starts the period again. Each firing runs
-// OnTimer behind the handler guard.
+// A timer that fires every Interval ms while Enabled; an interval of 0 or a
+// disabled timer never fires; enabling it, or changing the interval while
+// enabled, starts the period again. Each firing runs OnTimer behind the
+// handler guard.
 //
 // The clock behind every TTimer can be switched to a manual one (tests): then
 // no timer fires by itself, and TimerClock::Advance moves the time on and fires

@@ -70,11 +70,14 @@ TEST(QtDialogs, ABoxBelongsToTheWindowThatAsksAndShowsItsWholeTitle)
     EXPECT_GT(hook.seen.size.width(), hook.seen.titleWidth);
     EXPECT_GE(hook.seen.size.height(), hook.seen.hint.height());
 
-    // No window of the program active: the frame.
+    // No window of the program active (none shown, so none can become
+    // active again): the frame.
+    other.hide();
+    frame.hide();
     QApplication::setActiveWindow(nullptr);
-    if (!QApplication::activeWindow()) {
-        EXPECT_EQ(dialogs.Owner(), &frame);
-    }
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(dialogs.Owner(), &frame);
 }
 
 TEST(QtDialogs, AWindowThatClosesUnderItsQuestionGetsTheCancelAnswer)

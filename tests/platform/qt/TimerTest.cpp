@@ -1,6 +1,7 @@
 #include "platform/qt/Timer.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,8 +84,8 @@ TEST(Timer, TheRealClockFiresOnItsOwn)
         fired = true;
         t.SetEnabled(false);
     };
-    // Waits for the firing itself, however long a busy machine takes.
-    while (!fired)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Waits for the firing itself; the bound only ends a wait that a timer
+    // that never fires would never end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 60000)) << "the timer did not fire within a minute";
     EXPECT_FALSE(t.Enabled());
 }
