@@ -1,6 +1,6 @@
 // A program that leaks 4 KB inside a slot the event loop calls, then quits:
 // the leak check of the sanitizer build must report it, however deep in the
-// class library's frames the allocation happened.
+// Qt's frames the allocation happened.
 #include <QCoreApplication>
 #include <QTimer>
 
