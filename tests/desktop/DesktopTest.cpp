@@ -19,6 +19,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 QT_BEGIN_NAMESPACE
@@ -238,6 +239,18 @@ TEST(WindowList, CtrlWShowsTheWindowListOverAnImageWindow)
     EXPECT_EQ(watch.name, "WindowListMenu");
     // The image window is still there: the key did not close it.
     EXPECT_EQ(d.f.Windows().size(), 1u);
+}
+
+TEST(ImageWindow, CtrlF4ClosesTheActiveImageWindowAfterItsSaveQuestion)
+{
+    DesktopFrame d;
+    d.f.dialogs.boxAnswers.push_back(kp::mrNo);
+    dt::Key("ctrl+F4");
+    ASSERT_TRUE(dt::WaitFor([&] { return d.f.Windows().empty(); }, 10000)) << "the image window is still open";
+    const auto& calls = d.f.dialogs.calls;
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const kp::DialogCall& c) {
+        return c.kind == kp::DialogCall::Box && c.caption == " Do you want to save the File Info ";
+    })) << "no save question";
 }
 
 TEST(ImagePopup, OpensAtThePointerAndMeasuresAtTheClickedPixel)

@@ -56,7 +56,7 @@ TEST(QtDialogs, ABoxBelongsToTheWindowThatAsksAndShowsItsWholeTitle)
     ASSERT_EQ(dialogs.Owner(), &other);
     dialogs.ShowMessage("text");
     EXPECT_EQ(hook.seen.parent, &other);
-    EXPECT_EQ(hook.seen.modality, Qt::WindowModal);
+    EXPECT_EQ(hook.seen.modality, Qt::ApplicationModal);
 
     QApplication::setActiveWindow(&other);
     const std::string caption = "Put in Number of Pixels to shift right, a caption longer than its prompt ";
@@ -70,7 +70,8 @@ TEST(QtDialogs, ABoxBelongsToTheWindowThatAsksAndShowsItsWholeTitle)
     EXPECT_GT(hook.seen.size.width(), hook.seen.titleWidth);
     EXPECT_GE(hook.seen.size.height(), hook.seen.hint.height());
 
-    // No window of the program active: the frame.
+    // No window of the program active, once the command that asked has ended: the frame.
+    QCoreApplication::processEvents();
     QApplication::setActiveWindow(nullptr);
     if (!QApplication::activeWindow()) {
         EXPECT_EQ(dialogs.Owner(), &frame);
