@@ -26,10 +26,21 @@ namespace {
 QProcess* server = nullptr;
 QString display;
 
+// A window listed a moment ago may be gone by the time it is asked about (a
+// menu that closed): that reads as no window. Xlib's own handler would end the
+// test program instead, where no application has put a handler of its own.
+int IgnoreXError(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // A connection of the test's own, for what xdotool cannot ask.
 ::Display* Connection()
 {
-    static ::Display* d = XOpenDisplay(display.toLatin1().constData());
+    static ::Display* d = [] {
+        XSetErrorHandler(IgnoreXError);
+        return XOpenDisplay(display.toLatin1().constData());
+    }();
     return d;
 }
 
@@ -268,15 +279,6 @@ QString FocusWindow()
         return {};
     XGetInputFocus(Connection(), &w, &revert);
     return w == None || w == PointerRoot ? QString() : QString::number(w);
-}
-
-QString AtomName(unsigned long a) { char* n = XGetAtomName(Connection(), a); QString s = n; XFree(n); return s; }
-int ProbeGrab()
-{
-    int r = XGrabKeyboard(Connection(), DefaultRootWindow(Connection()), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (r == GrabSuccess) XUngrabKeyboard(Connection(), CurrentTime);
-    XSync(Connection(), False);
-    return r;
 }
 
 QStringList Stacking()

@@ -127,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(Hide, FileInfoHide,
                          ::testing::Values(HideBy::Button, HideBy::MenuItem, HideBy::Escape, HideBy::WindowManager),
                          HideName);
 
+TEST(DesktopSupport, AWindowGoneSinceItWasListedIsNoWindow)
+{
+    // As a menu that has closed since xdotool listed it: no window has that id.
+    const QString gone = QString::number(0x1fffffff);
+    EXPECT_FALSE(dt::IsPopup(gone));
+    EXPECT_EQ(dt::WindowHeight(gone), 0);
+    EXPECT_EQ(dt::TransientFor(gone), "");
+}
+
 // The built program in a process of its own, on a program folder made from
 // the installed files, driven from the keyboard as a user would.
 TEST(Program, ExitEndsTheProcessWithTheFileInformationWindowOpen)
