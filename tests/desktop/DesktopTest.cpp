@@ -153,6 +153,9 @@ TEST(Program, ExitEndsTheProcessWithTheFileInformationWindowOpen)
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     dt::EndWithTheTests(program);
+    // The pointer away from where menus and dialogs open: an item under it
+    // would be the menu's active one.
+    dt::MoveTo(QPoint(1599, 1199));
     program.start(KESTRAVA_EXECUTABLE, {});
     ASSERT_TRUE(program.waitForStarted(60000));
     struct Stop {
