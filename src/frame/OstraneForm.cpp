@@ -379,13 +379,19 @@ TOstraneForm::OpenResult TOstraneForm::OpenOneFile(const std::string& path)
 void TOstraneForm::AddChild(QMdiSubWindow* sub)
 {
     MdiArea->addSubWindow(sub);
-    // On X11 a sub-window's system-menu Close also answers Ctrl+W, which is the
-    // frame's "Show Window List"; there the window keeps only Ctrl+F4.
+    // A sub-window's system-menu Close answers the desktop's Close keys; on X11
+    // that is Ctrl+W alone, which is the frame's "Show Window List". The window
+    // closes with Ctrl+F4 on every desktop.
     const QKeySequence list(Qt::CTRL | Qt::Key_W);
+    const QKeySequence close(Qt::CTRL | Qt::Key_F4);
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
     for (QAction* a : sub->actions()) {
         QList<QKeySequence> keys = a->shortcuts();
-        if (keys.removeAll(list) > 0)
-            a->setShortcuts(keys);
+        const bool closes = !keys.isEmpty() && keys == closeKeys;
+        keys.removeAll(list);
+        if (closes && !keys.contains(close))
+            keys.append(close);
+        a->setShortcuts(keys);
     }
 }
 

@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <csignal>
+#include <vector>
 #include <cstdlib>
 
 #include <sys/prctl.h>
@@ -22,11 +26,44 @@ namespace {
 QProcess* server = nullptr;
 QString display;
 
+// A window listed a moment ago may be gone by the time it is asked about (a
+// menu that closed): that reads as no window. Xlib's own handler would end the
+// test program instead, where no application has put a handler of its own.
+int IgnoreXError(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // A connection of the test's own, for what xdotool cannot ask.
 ::Display* Connection()
 {
-    static ::Display* d = XOpenDisplay(display.toLatin1().constData());
+    static ::Display* d = [] {
+        XSetErrorHandler(IgnoreXError);
+        return XOpenDisplay(display.toLatin1().constData());
+    }();
     return d;
+}
+
+// The windows of a property of the root window, empty when it is not set.
+std::vector<::Window> RootWindows(const char* property)
+{
+    std::vector<::Window> out;
+    ::Display* d = Connection();
+    if (!d)
+        return out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, property, False), 0, 4096, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32) {
+        const auto* w = reinterpret_cast<const unsigned long*>(data);
+        out.assign(w, w + count);
+    }
+    if (data)
+        XFree(data);
+    return out;
 }
 
 } // namespace
@@ -187,6 +224,69 @@ bool ShowAndActivate(QWidget* window)
     // Without a window manager the focus is set by the X server's own request.
     Xdo({"windowfocus", "--sync", WindowId(window)});
     return WaitFor([window] { return QApplication::activeWindow() == window->window(); });
+}
+
+WindowManager::WindowManager() : process_(new QProcess)
+{
+    EndWithTheTests(*process_);
+    // Its stock settings, whatever the user running the tests has set up.
+    static QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("XDG_CONFIG_HOME", config.path());
+    process_->setProcessEnvironment(env);
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->start("openbox", {"--sm-disable"});
+    if (!process_->waitForStarted(60000))
+        ADD_FAILURE() << "openbox could not be started";
+    // It names its check window on the root once it manages the screen.
+    else if (!WaitFor([] { return !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }, 60000))
+        ADD_FAILURE() << "openbox did not take over the screen";
+}
+
+WindowManager::~WindowManager()
+{
+    process_->terminate();
+    process_->waitForFinished(60000);
+    delete process_;
+}
+
+bool WindowManager::Running() const
+{
+    return process_->state() == QProcess::Running && !RootWindows("_NET_SUPPORTING_WM_CHECK").empty();
+}
+
+void Activate(const QString& windowId)
+{
+    Xdo({"windowactivate", "--sync", windowId});
+    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == windowId; })) << "no focus for " << windowId.toStdString();
+}
+
+QString TransientFor(const QString& windowId)
+{
+    ::Window owner = 0;
+    if (!Connection() || !XGetTransientForHint(Connection(), windowId.toULong(), &owner) || owner == 0)
+        return {};
+    return QString::number(owner);
+}
+
+QString FocusWindow()
+{
+    ::Window w = 0;
+    int revert = 0;
+    if (!Connection())
+        return {};
+    XGetInputFocus(Connection(), &w, &revert);
+    return w == None || w == PointerRoot ? QString() : QString::number(w);
+}
+
+QStringList Stacking()
+{
+    QStringList ids;
+    for (::Window w : RootWindows("_NET_CLIENT_LIST_STACKING"))
+        ids << QString::number(w);
+    return ids;
 }
 
 } // namespace dt

@@ -57,4 +57,30 @@ void RequestClose(const QString& windowId);
 // The X window id of a mapped top-level window.
 QString WindowId(QWidget* window);
 
+// A window manager (openbox, with its stock settings) on the tests' X server
+// while the object lives; where a window manager takes part, a test makes
+// one before its windows.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    // It has taken over the screen.
+    bool Running() const;
+
+private:
+    QProcess* process_;
+};
+// Asks the window manager, as a task bar does, to bring the window to the
+// front with the keyboard focus, and waits until it has the focus.
+void Activate(const QString& windowId);
+// The window that a window (a dialog) says it belongs to (WM_TRANSIENT_FOR);
+// empty when none.
+QString TransientFor(const QString& windowId);
+// The top-level window that holds the keyboard focus; empty when none.
+QString FocusWindow();
+// The window manager's windows from the bottom to the top.
+QStringList Stacking();
+
 } // namespace dt

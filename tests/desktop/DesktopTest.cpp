@@ -19,6 +19,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 QT_BEGIN_NAMESPACE
@@ -126,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(Hide, FileInfoHide,
                          ::testing::Values(HideBy::Button, HideBy::MenuItem, HideBy::Escape, HideBy::WindowManager),
                          HideName);
 
+TEST(DesktopSupport, AWindowGoneSinceItWasListedIsNoWindow)
+{
+    // As a menu that has closed since xdotool listed it: no window has that id.
+    const QString gone = QString::number(0x1fffffff);
+    EXPECT_FALSE(dt::IsPopup(gone));
+    EXPECT_EQ(dt::WindowHeight(gone), 0);
+    EXPECT_EQ(dt::TransientFor(gone), "");
+}
+
 // The built program in a process of its own, on a program folder made from
 // the installed files, driven from the keyboard as a user would.
 TEST(Program, ExitEndsTheProcessWithTheFileInformationWindowOpen)
@@ -143,6 +153,9 @@ TEST(Program, ExitEndsTheProcessWithTheFileInformationWindowOpen)
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     dt::EndWithTheTests(program);
+    // The pointer away from where menus and dialogs open: an item under it
+    // would be the menu's active one.
+    dt::MoveTo(QPoint(1599, 1199));
     program.start(KESTRAVA_EXECUTABLE, {});
     ASSERT_TRUE(program.waitForStarted(60000));
     struct Stop {
@@ -238,6 +251,18 @@ TEST(WindowList, CtrlWShowsTheWindowListOverAnImageWindow)
     EXPECT_EQ(watch.name, "WindowListMenu");
     // The image window is still there: the key did not close it.
     EXPECT_EQ(d.f.Windows().size(), 1u);
+}
+
+TEST(ImageWindow, CtrlF4ClosesTheActiveImageWindowAfterItsSaveQuestion)
+{
+    DesktopFrame d;
+    d.f.dialogs.boxAnswers.push_back(kp::mrNo);
+    dt::Key("ctrl+F4");
+    ASSERT_TRUE(dt::WaitFor([&] { return d.f.Windows().empty(); }, 10000)) << "the image window is still open";
+    const auto& calls = d.f.dialogs.calls;
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const kp::DialogCall& c) {
+        return c.kind == kp::DialogCall::Box && c.caption == " Do you want to save the File Info ";
+    })) << "no save question";
 }
 
 TEST(ImagePopup, OpensAtThePointerAndMeasuresAtTheClickedPixel)

@@ -60,15 +60,21 @@ void FitToTitle(QDialog& d)
     d.setMinimumHeight(d.sizeHint().height());
 }
 
-// A dialog of the owner, modal to it. The owner may close while the dialog
-// runs (a window closed by a timer) and take the dialog with it: Exec then
-// answers -1, as a cancel, and nothing of the dialog is touched again.
-template <class D> class Owned {
+} // namespace
+
+// A box over its owner that blocks every window of the program while it runs.
+// Qt on X11 hands the keyboard to the owner of a window-modal box when the
+// owner, or a window of its own, gets the focus back from the desktop (after a
+// file dialog, or a menu chosen by keyboard), and the box then takes no keys;
+// a box modal to the application takes the focus back instead. The owner may
+// close while the box runs (a window closed by a timer) and take the box with
+// it: Exec then answers -1, as a cancel, and nothing of the box is touched again.
+template <class D> class QtDialogs::Owned {
 public:
-    explicit Owned(QWidget* owner) : dialog_(new D(owner))
+    Owned(QtDialogs& dialogs, QWidget* owner) : dialogs_(dialogs), owner_(owner), dialog_(new D(owner))
     {
         dialog_->setWindowFlags(dialog_->windowFlags() | Qt::Dialog);
-        dialog_->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+        dialog_->setWindowModality(Qt::ApplicationModal);
     }
     ~Owned() { delete dialog_.data(); }
     Owned(const Owned&) = delete;
@@ -77,21 +83,51 @@ public:
     int Exec()
     {
         const int r = RunDialog(*dialog_);
+        dialogs_.Remember(owner_);
         return dialog_ ? r : -1;
     }
 
 private:
+    QtDialogs& dialogs_;
+    QPointer<QWidget> owner_;
     QPointer<D> dialog_;
 };
 
-bool AskText(QWidget* owner, const std::string& caption, const std::string& prompt, QLineEdit::EchoMode mode,
-             QString& text)
+QtDialogs::QtDialogs(QWidget* parent) : parent_(parent), context_(std::make_unique<QObject>()) {}
+
+QtDialogs::~QtDialogs() = default;
+
+void QtDialogs::Remember(QWidget* owner)
 {
-    Owned<QInputDialog> owned(owner);
+    commandOwner_ = owner;
+    const unsigned generation = ++generation_;
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this, generation] {
+            if (generation_ == generation)
+                commandOwner_ = nullptr;
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget* QtDialogs::Owner() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (commandOwner_ && commandOwner_->isVisible())
+        return commandOwner_;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return parent_;
+}
+
+bool QtDialogs::AskText(const std::string& caption, const std::string& prompt, int echoMode, QString& text)
+{
+    Owned<QInputDialog> owned(*this, Owner());
     QInputDialog& d = *owned;
     d.setWindowTitle(ToQ(caption));
     d.setLabelText(ToQ(prompt));
-    d.setTextEchoMode(mode);
+    d.setTextEchoMode(static_cast<QLineEdit::EchoMode>(echoMode));
     d.setTextValue(text);
     d.setInputMode(QInputDialog::TextInput);
     FitToTitle(d);
@@ -101,20 +137,9 @@ bool AskText(QWidget* owner, const std::string& caption, const std::string& prom
     return true;
 }
 
-} // namespace
-
-QWidget* QtDialogs::Owner() const
-{
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    return parent_;
-}
-
 void QtDialogs::ShowMessage(const std::string& text)
 {
-    Owned<QMessageBox> owned(Owner());
+    Owned<QMessageBox> owned(*this, Owner());
     QMessageBox& box = *owned;
     box.setWindowTitle(QApplication::applicationName());
     box.setText(ToQ(text));
@@ -126,7 +151,7 @@ void QtDialogs::ShowMessage(const std::string& text)
 
 int QtDialogs::MessageBox(const std::string& text, const std::string& caption, TButtons buttons, TIcon icon)
 {
-    Owned<QMessageBox> owned(Owner());
+    Owned<QMessageBox> owned(*this, Owner());
     QMessageBox& box = *owned;
     box.setWindowTitle(ToQ(caption));
     box.setText(ToQ(text));
@@ -179,13 +204,13 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, T
 std::string QtDialogs::InputBox(const std::string& caption, const std::string& prompt, const std::string& def)
 {
     QString text = ToQ(def);
-    return AskText(Owner(), caption, prompt, QLineEdit::Normal, text) ? FromQ(text) : def;
+    return AskText(caption, prompt, QLineEdit::Normal, text) ? FromQ(text) : def;
 }
 
 bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
     QString text = ToQ(value);
-    if (!AskText(Owner(), caption, prompt, QLineEdit::Normal, text))
+    if (!AskText(caption, prompt, QLineEdit::Normal, text))
         return false;
     value = FromQ(text);
     return true;
@@ -194,7 +219,7 @@ bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt
 bool QtDialogs::PasswordQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
     QString text;
-    if (!AskText(Owner(), caption, prompt, QLineEdit::Password, text))
+    if (!AskText(caption, prompt, QLineEdit::Password, text))
         return false;
     value = FromQ(text);
     return true;
@@ -229,7 +254,7 @@ void Prepare(QFileDialog& d, const FileDialogRequest& request, bool save)
 
 bool QtDialogs::OpenDialog(const FileDialogRequest& request, std::vector<std::string>& files)
 {
-    Owned<QFileDialog> owned(Owner());
+    Owned<QFileDialog> owned(*this, Owner());
     QFileDialog& d = *owned;
     Prepare(d, request, false);
     d.setAcceptMode(QFileDialog::AcceptOpen);
@@ -244,7 +269,7 @@ bool QtDialogs::OpenDialog(const FileDialogRequest& request, std::vector<std::st
 
 bool QtDialogs::SaveDialog(const FileDialogRequest& request, std::string& file)
 {
-    Owned<QFileDialog> owned(Owner());
+    Owned<QFileDialog> owned(*this, Owner());
     QFileDialog& d = *owned;
     Prepare(d, request, true);
     d.setAcceptMode(QFileDialog::AcceptSave);

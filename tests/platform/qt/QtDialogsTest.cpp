@@ -56,7 +56,7 @@ TEST(QtDialogs, ABoxBelongsToTheWindowThatAsksAndShowsItsWholeTitle)
     ASSERT_EQ(dialogs.Owner(), &other);
     dialogs.ShowMessage("text");
     EXPECT_EQ(hook.seen.parent, &other);
-    EXPECT_EQ(hook.seen.modality, Qt::WindowModal);
+    EXPECT_EQ(hook.seen.modality, Qt::ApplicationModal);
 
     QApplication::setActiveWindow(&other);
     const std::string caption = "Put in Number of Pixels to shift right, a caption longer than its prompt ";
@@ -71,7 +71,8 @@ TEST(QtDialogs, ABoxBelongsToTheWindowThatAsksAndShowsItsWholeTitle)
     EXPECT_GE(hook.seen.size.height(), hook.seen.hint.height());
 
     // No window of the program active (none shown, so none can become
-    // active again): the frame.
+    // active again), once the command that asked has ended: the frame.
+    QCoreApplication::processEvents();
     other.hide();
     frame.hide();
     QApplication::setActiveWindow(nullptr);
