@@ -61,10 +61,7 @@ int main(int argc, char** argv)
 
 namespace {
 
-std::string Number(const char* key, int v)
-{
-    return Card(std::string(key) + std::string(8 - std::string(key).size(), ' ') + "= " + kf::Int(v, 20));
-}
+std::string Number(const char* key, int v) { return kf::Card(key, std::to_string(v)); }
 
 // The image file: the input's cards between the mandatory ones and END, then
 // width x height zero pixels.
@@ -74,9 +71,9 @@ std::string ImageFile(int width, int height, const std::string& cards)
                     Number("NAXIS", 2) + Number("NAXIS1", width) + Number("NAXIS2", height) + cards;
     h.resize((h.size() + 79) / 80 * 80, ' ');
     h += Card("END");
-    h.resize((h.size() + 2879) / 2880 * 2880, ' ');
+    kf::PadBlock(h, ' ');
     std::string data(static_cast<size_t>(width) * height * 2, '\0');
-    data.resize((data.size() + 2879) / 2880 * 2880, '\0');
+    kf::PadBlock(data, '\0');
     return h + data;
 }
 
