@@ -140,7 +140,7 @@ TEST(DesktopSupport, AWindowGoneSinceItWasListedIsNoWindow)
 // the installed files, driven from the keyboard as a user would.
 TEST(Program, ExitEndsTheProcessWithTheFileInformationWindowOpen)
 {
-    kt::TempDir home, images;
+    kt::TempDir home, images, config;
     std::filesystem::copy(std::string(KESTRAVA_SOURCE_DIR) + "/data", home.path(),
                           std::filesystem::copy_options::recursive);
     const std::string a = images.file("a.st7");
@@ -150,7 +150,13 @@ TEST(Program, ExitEndsTheProcessWithTheFileInformationWindowOpen)
     env.insert("KESTRAVA_HOME", QString::fromStdString(home.path()));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", dt::DisplayName());
+    // The file dialog opens in the working folder, whatever folder earlier
+    // runs left in the user's dialog settings. A full path typed into it can
+    // leave the folder on the way selected in the list, and the dialog then
+    // opens that folder instead of the file: the name alone is typed.
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.path()));
     program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QString::fromStdString(images.path()));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     dt::EndWithTheTests(program);
     // The pointer away from where menus and dialogs open: an item under it
@@ -207,7 +213,7 @@ TEST(Program, ExitEndsTheProcessWithTheFileInformationWindowOpen)
         },
         60000));
     dt::Xdo({"windowfocus", "--sync", dialog.front()});
-    dt::Xdo({"type", QString::fromStdString(a)});
+    dt::Xdo({"type", "a.st7"});
     dt::Key("Return");
     ASSERT_TRUE(dt::WaitFor([&] { return !dt::VisibleWindows("File Info  Filename: ").isEmpty(); }, 60000));
 
