@@ -138,14 +138,7 @@ void TCalcTime::ReadDateTimeObs(TDateAndTime& dt, const std::string& date, const
 bool TCalcTime::IsDate(const std::string& text) const
 {
     const std::string date = kp::Trim(text);
-    auto digits = [&date](size_t from, size_t to) {
-        if (from >= to || to > date.size())
-            return false;
-        for (size_t i = from; i < to; ++i)
-            if (date[i] < '0' || date[i] > '9')
-                return false;
-        return true;
-    };
+    auto digits = [&date](size_t from, size_t to) { return kp::AllDigits(date, from, to); };
     // Years as the writer makes them: two digits, or a longer field such as
     // "100" or "-150"; four digits at most, so that none overflows.
     const size_t year = date.size() > 8 && date[6] == '-' ? 7 : 6;

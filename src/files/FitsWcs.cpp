@@ -124,16 +124,6 @@ void TFitsWcs::Free::operator()(wcsprm* p) const
 
 namespace {
 
-bool Digits(const std::string& s, size_t from, size_t to)
-{
-    if (from >= to || to > s.size())
-        return false;
-    for (size_t i = from; i < to; ++i)
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-    return true;
-}
-
 // The numeric keywords of a celestial description of two axes, its
 // projection parameters and polynomial distortion included.
 bool NumericKey(const std::string& k)
@@ -146,11 +136,11 @@ bool NumericKey(const std::string& k)
         if (k == f)
             return true;
     if (StartsWith(k, "PV1_") || StartsWith(k, "PV2_"))
-        return k.size() <= 6 && Digits(k, 4, k.size());
+        return k.size() <= 6 && kp::AllDigits(k, 4, k.size());
     for (const char* d : {"AP_", "BP_", "A_", "B_"})
         if (StartsWith(k, d)) {
             const size_t at = std::strlen(d), bar = k.find('_', at);
-            return bar != std::string::npos && Digits(k, at, bar) && Digits(k, bar + 1, k.size());
+            return bar != std::string::npos && kp::AllDigits(k, at, bar) && kp::AllDigits(k, bar + 1, k.size());
         }
     return false;
 }

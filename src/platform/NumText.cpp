@@ -496,6 +496,16 @@ std::string TrimRight(const std::string& s)
     return s.substr(0, e);
 }
 
+bool AllDigits(const std::string& s, size_t from, size_t to)
+{
+    if (from >= to || to > s.size())
+        return false;
+    for (size_t i = from; i < to; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
 std::string Trim(const std::string& s) { return TrimRight(TrimLeft(s)); }
 
 std::vector<std::string> SplitAt(const std::string& text, char sep)

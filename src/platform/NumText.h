@@ -51,6 +51,9 @@ inline std::string FixedStr(long double v, int precision, int digits)
 
 // Text helpers for the files' fields: trimming takes off blanks and control
 // characters; case is that of ASCII letters only, whatever the locale.
+// True when s holds decimal digits only from `from` up to `to`; false for an
+// empty span or one past the end.
+bool AllDigits(const std::string& s, size_t from, size_t to);
 std::string Trim(const std::string& s);
 std::string TrimLeft(const std::string& s);
 std::string TrimRight(const std::string& s);

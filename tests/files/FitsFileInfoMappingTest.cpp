@@ -6,6 +6,7 @@
 
 #include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,6 @@
 
 namespace {
 
-std::string Card(const std::string& text)
-{
-    std::string c = text;
-    c.resize(80, ' ');
-    return c;
-}
-
-std::string Header(const std::vector<std::string>& cards)
-{
-    std::string h;
-    for (const auto& c : cards)
-        h += Card(c);
-    h += Card("END");
-    h.resize((h.size() + 2879) / 2880 * 2880, ' ');
-    return h;
-}
 
 std::vector<std::string> Names(const kp::TStringList& list)
 {
@@ -242,7 +227,7 @@ TEST_F(FitsMapping, DriftValuesFromKeywordsOrCards)
                     cards.push_back(c);
             }
         TFileInfo fi;
-        ASSERT_EQ(fi.ReadFileInfo(Write("f.fits", Header(cards) + Data())), 0) << r.name;
+        ASSERT_EQ(fi.ReadFileInfo(Write("f.fits", kf::HeaderOf(cards) + Data())), 0) << r.name;
         EXPECT_NEAR(fi.GetRightAscension(), r.ra, 1e-9) << r.name;
         EXPECT_NEAR(fi.GetDeclination(), r.dec, 1e-9) << r.name;
         EXPECT_NEAR(fi.GetSecondsPerLine(), 2.0, 1e-9) << r.name;
@@ -300,7 +285,7 @@ TEST_F(FitsMapping, ItemsSurviveTheRoundTrip)
 
 TEST_F(FitsMapping, ForeignHeaderReadsAsFarAsItUsesTheNames)
 {
-    const std::string path = Write("foreign.fits", Header(ForeignCards()) + Data());
+    const std::string path = Write("foreign.fits", kf::HeaderOf(ForeignCards()) + Data());
     TFileInfo fi;
     ASSERT_EQ(fi.ReadFileInfo(path), 0);
     EXPECT_EQ(fi.GetDate(), "07/30/02");
@@ -331,7 +316,7 @@ TEST_F(FitsMapping, ForeignHeaderReadsAsFarAsItUsesTheNames)
         std::vector<std::string> cards = ForeignCards();
         cards[7] = r.instrume ? std::string("INSTRUME= ") + r.instrume : std::string("COMMENT none");
         TFileInfo g;
-        ASSERT_EQ(g.ReadFileInfo(Write("i.fits", Header(cards) + Data())), 0);
+        ASSERT_EQ(g.ReadFileInfo(Write("i.fits", kf::HeaderOf(cards) + Data())), 0);
         EXPECT_EQ(g.GetCameraType(), r.camera) << r.instrument;
         EXPECT_EQ(g.Instrument, r.instrument);
     }
@@ -341,7 +326,7 @@ TEST_F(FitsMapping, ForeignHeaderReadsAsFarAsItUsesTheNames)
 // solution; the grown header moves the data, every byte of it intact.
 TEST_F(FitsMapping, SavingAForeignFileKeepsItsCardsAndPixels)
 {
-    const std::string original = Header(ForeignCards()) + Data();
+    const std::string original = kf::HeaderOf(ForeignCards()) + Data();
     const std::string path = Write("foreign.fits", original);
     TFileInfo fi;
     ASSERT_EQ(fi.ReadFileInfo(path), 0);
@@ -353,7 +338,7 @@ TEST_F(FitsMapping, SavingAForeignFileKeepsItsCardsAndPixels)
     EXPECT_EQ(bytes.substr(5760), Data());
     for (const std::string& c : ForeignCards())
         if (c.rfind("BACKGRND", 0) != 0) {
-            EXPECT_NE(bytes.substr(0, 5760).find(Card(c)), std::string::npos) << c;
+            EXPECT_NE(bytes.substr(0, 5760).find(kf::CardText(c)), std::string::npos) << c;
         }
     EXPECT_EQ(bytes.find("COMMENT -"), std::string::npos);
     EXPECT_EQ(bytes.find("RA---CAR"), std::string::npos);
@@ -383,7 +368,7 @@ TEST_F(FitsMapping, NothingCarriesOverBetweenFiles)
     cards.push_back("CRPIX1  =                  2.0");
     cards.push_back("CRPIX2  =                  1.5");
     cards[16] = "CRVAL2  =                 60.0";
-    const std::string fitsPath = Write("f.fits", Header(cards) + Data());
+    const std::string fitsPath = Write("f.fits", kf::HeaderOf(cards) + Data());
 
     TFileInfo loader;
     ASSERT_EQ(loader.ReadFileInfo(sbigPath), 0);
@@ -407,10 +392,10 @@ TEST_F(FitsMapping, NothingCarriesOverBetweenFiles)
 TEST_F(FitsMapping, RefusedFitsFileLeavesTheHeaderAsItWas)
 {
     TFileInfo fi;
-    ASSERT_EQ(fi.ReadFileInfo(Write("ok.fits", Header(ForeignCards()) + Data())), 0);
+    ASSERT_EQ(fi.ReadFileInfo(Write("ok.fits", kf::HeaderOf(ForeignCards()) + Data())), 0);
     std::vector<std::string> cards = ForeignCards();
     cards[1] = "BITPIX  =                  -32";
-    const std::string bad = Header(cards) + Data();
+    const std::string bad = kf::HeaderOf(cards) + Data();
     const std::string badPath = Write("float.fits", bad);
     dialogs.Reset();
     EXPECT_EQ(fi.ReadFileInfo(badPath), -1);
@@ -422,7 +407,7 @@ TEST_F(FitsMapping, RefusedFitsFileLeavesTheHeaderAsItWas)
     cards = ForeignCards();
     cards[8] = "EXPTIME = 'sixty'";
     dialogs.Reset();
-    const std::string e = Write("e.fits", Header(cards) + Data());
+    const std::string e = Write("e.fits", kf::HeaderOf(cards) + Data());
     EXPECT_EQ(fi.ReadFileInfo(e), -1);
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"EXPTIME=sixty in " + e + " is not a number"});
     EXPECT_EQ(fi.GetExposure(), 50);
@@ -453,7 +438,7 @@ TEST_F(FitsMapping, RemovedCardsTakeTheirRepeatsWithThem)
                                             "PC1_2   =                  1.0",
                                             "PC2_1   =                  1.0",
                                             "PC2_2   =                  0.0"};
-    const std::string path = Write("repeated.fits", Header(cards) + Data());
+    const std::string path = Write("repeated.fits", kf::HeaderOf(cards) + Data());
     TFileInfo fi;
     ASSERT_EQ(fi.ReadFileInfo(path), 0);
     ASSERT_EQ(fi.WriteFileInfo(path, 0), 0);

@@ -6,6 +6,7 @@
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -65,18 +66,10 @@ void WriteSbig(const std::string& path, int W, int H, const PixelFn& pixel, bool
 
 void WriteFits(const std::string& path, int bitpix, int W, int H)
 {
-    auto card = [](std::string key, const std::string& value) {
-        key.resize(8, ' ');
-        std::string c = key + "= " + std::string(20 - std::min<size_t>(20, value.size()), ' ') + value;
-        c.resize(80, ' ');
-        return c;
-    };
-    std::string h = card("SIMPLE", "T") + card("BITPIX", std::to_string(bitpix)) + card("NAXIS", "2") +
-                    card("NAXIS1", std::to_string(W)) + card("NAXIS2", std::to_string(H));
-    std::string end = "END";
-    end.resize(80, ' ');
-    h += end;
-    h.resize(2880, ' ');
+    std::string h = kf::Card("SIMPLE", "T") + kf::Card("BITPIX", std::to_string(bitpix)) + kf::Card("NAXIS", "2") +
+                    kf::Card("NAXIS1", std::to_string(W)) + kf::Card("NAXIS2", std::to_string(H)) +
+                    kf::CardText("END");
+    kf::PadBlock(h, ' ');
     std::string data(static_cast<size_t>(W) * H * 2, '\0');
     data.resize((data.size() + 2879) / 2880 * 2880, '\0');
     ASSERT_TRUE(kp::WriteWholeFile(path, h + data));

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
 #include "support/TestSupport.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <QAction>
 #include <QLabel>
@@ -17,31 +18,17 @@
 
 namespace {
 
-//                      1         2         3
-//             123456789012345678901234567890
-std::string Card(const std::string& text)
-{
-    std::string c = text.substr(0, 80);
-    c.resize(80, ' ');
-    return c;
-}
-
-// A value right-aligned in columns 11 to 30.
-std::string ValueCard(std::string key, const std::string& value)
-{
-    key.resize(8, ' ');
-    return Card(key + "= " + std::string(20 - value.size(), ' ') + value);
-}
+using kf::CardText;
 
 // A FITS file of 16-bit W x H pixels with `cards` header cards (END included),
 // the data bytes numbered so that a move shows.
 std::string FitsBytes(int cards, int W, int H, std::string* data = nullptr)
 {
-    std::string h = ValueCard("SIMPLE", "T") + ValueCard("BITPIX", "16") + ValueCard("NAXIS", "2") +
-                    ValueCard("NAXIS1", std::to_string(W)) + ValueCard("NAXIS2", std::to_string(H));
+    std::string h = kf::Card("SIMPLE", "T") + kf::Card("BITPIX", "16") + kf::Card("NAXIS", "2") +
+                    kf::Card("NAXIS1", std::to_string(W)) + kf::Card("NAXIS2", std::to_string(H));
     for (int i = 5; i < cards - 1; ++i)
-        h += Card("COMMENT card " + std::to_string(i));
-    h += Card("END");
+        h += CardText("COMMENT card " + std::to_string(i));
+    h += CardText("END");
     h.resize(static_cast<size_t>(FitsHeaderBytes(cards)), ' ');
     std::string d(static_cast<size_t>(W) * H * 2, '\0');
     for (size_t i = 0; i < d.size(); ++i)
@@ -94,28 +81,28 @@ TEST_P(HeaderCheck, Messages)
     EXPECT_EQ(CheckFitsHeaderLines(GetParam().lines, ListFolder(dir)), GetParam().expected);
 }
 
-const std::string Simple = ValueCard("SIMPLE", "T");
-const std::string Naxis1 = ValueCard("NAXIS1", "512");
-const std::string Cdelt = ValueCard("CDELT1", "-0.0083");
+const std::string Simple = kf::Card("SIMPLE", "T");
+const std::string Naxis1 = kf::Card("NAXIS1", "512");
+const std::string Cdelt = kf::Card("CDELT1", "-0.0083");
 INSTANTIATE_TEST_SUITE_P(
     FitsViewer, HeaderCheck,
     ::testing::Values(
-        HeaderCase{"AllGood", {Simple, Naxis1, Cdelt, Card("OBJECT  = 'M31'")}, ""},
-        HeaderCase{"SimpleTInColumn11", {Card("SIMPLE  = T"), Naxis1}, "Line 1, SIMPLE, must be \"T\" or \"F\" \n\n"},
+        HeaderCase{"AllGood", {Simple, Naxis1, Cdelt, CardText("OBJECT  = 'M31'")}, ""},
+        HeaderCase{"SimpleTInColumn11", {CardText("SIMPLE  = T"), Naxis1}, "Line 1, SIMPLE, must be \"T\" or \"F\" \n\n"},
         HeaderCase{"EmptyMemo", {}, "missing:\"NAXIS1  \"\n\nLine 1, SIMPLE, must be \"T\" or \"F\" \n\n"},
         HeaderCase{"IntegerLeftAligned",
-                   {Simple, Card("NAXIS1  = 512")},
-                   "Should be an integer value: \n" + Card("NAXIS1  = 512") + "\n\n"},
-        HeaderCase{"KeyEndingInEquals", {Simple, Card("NAXIS1 =                  512")}, "missing:\"NAXIS1  \"\n\n"},
+                   {Simple, CardText("NAXIS1  = 512")},
+                   "Should be an integer value: \n" + CardText("NAXIS1  = 512") + "\n\n"},
+        HeaderCase{"KeyEndingInEquals", {Simple, CardText("NAXIS1 =                  512")}, "missing:\"NAXIS1  \"\n\n"},
         HeaderCase{"FloatWithoutSeparator",
-                   {Simple, Naxis1, ValueCard("CDELT1", "90")},
-                   "Should be a floating point value with a decimal separator \".\" \n" + ValueCard("CDELT1", "90") +
+                   {Simple, Naxis1, kf::Card("CDELT1", "90")},
+                   "Should be a floating point value with a decimal separator \".\" \n" + kf::Card("CDELT1", "90") +
                        "\n\n"},
         HeaderCase{"FloatWithComma",
-                   {Simple, Naxis1, ValueCard("CDELT1", "0,0083")},
-                   "Should be a floating point value: \n" + ValueCard("CDELT1", "0,0083") + "\n\n"},
+                   {Simple, Naxis1, kf::Card("CDELT1", "0,0083")},
+                   "Should be a floating point value: \n" + kf::Card("CDELT1", "0,0083") + "\n\n"},
         HeaderCase{"StringQuoteMissing",
-                   {Simple, Naxis1, Card("OBJECT  = M31")},
+                   {Simple, Naxis1, CardText("OBJECT  = M31")},
                    "String:chars 9-11 differ, should be:\"OBJECT  = '\" are:\"OBJECT  = M\"\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -161,10 +148,10 @@ TEST_P(SaveMovesData, DataFollowTheNewHeader)
     std::vector<std::string> lines = Lines(file.substr(0, static_cast<size_t>(c.dataBefore)));
     lines.pop_back();
     while (static_cast<int>(lines.size()) < c.after - 1)
-        lines.push_back(Card("HISTORY grown"));
+        lines.push_back(CardText("HISTORY grown"));
     lines.resize(static_cast<size_t>(c.after - 1));
-    lines.push_back(Card("END"));
-    lines.push_back(Card("AFTER   = 'not written'"));
+    lines.push_back(CardText("END"));
+    lines.push_back(CardText("AFTER   = 'not written'"));
     std::string message;
     EXPECT_EQ(SaveFitsHeader(path, path, lines, c.dataBefore, message), c.dataAfter / 80);
     const std::string out = kt::ReadFile(path);
@@ -211,14 +198,14 @@ TEST(FitsViewerLogic, ReadStopsAtEndOrAtTheShortLastCard)
 {
     kt::TempDir dir;
     const std::string path = dir.file("a.fit");
-    std::string h = ValueCard("SIMPLE", "T") + ValueCard("NAXIS1", "12") + Card("END") + Card("X");
+    std::string h = kf::Card("SIMPLE", "T") + kf::Card("NAXIS1", "12") + CardText("END") + CardText("X");
     kt::WriteFile(path, h);
     TFitsCards cards;
     ASSERT_TRUE(ReadFitsCards(path, cards));
     EXPECT_EQ(cards.Lines.size(), 3u);
     EXPECT_EQ(cards.Naxis1, 12);
     EXPECT_EQ(cards.Naxis2, 0);
-    kt::WriteFile(path, ValueCard("SIMPLE", "T") + "BITPIX");
+    kt::WriteFile(path, kf::Card("SIMPLE", "T") + "BITPIX");
     ASSERT_TRUE(ReadFitsCards(path, cards));
     ASSERT_EQ(cards.Lines.size(), 2u);
     EXPECT_EQ(cards.Lines[1], "BITPIX");
@@ -263,8 +250,8 @@ TEST(ShowFitsForm, OpenChecksAndSavesTwice)
     std::vector<std::string> lines = form.MemoLines();
     lines.pop_back();
     for (int i = 0; i < 10; ++i)
-        lines.push_back(Card("HISTORY more"));
-    lines.push_back(Card("END"));
+        lines.push_back(CardText("HISTORY more"));
+    lines.push_back(CardText("END"));
     std::string text;
     for (const auto& l : lines)
         text += l + "\n";
@@ -273,7 +260,7 @@ TEST(ShowFitsForm, OpenChecksAndSavesTwice)
     EXPECT_EQ(d.Messages().back(), "Lines Stored 72");
     EXPECT_EQ(kt::ReadFile(path).substr(5760, data.size()), data);
     lines.resize(30);
-    lines.push_back(Card("END"));
+    lines.push_back(CardText("END"));
     text.clear();
     for (const auto& l : lines)
         text += l + "\n";
@@ -367,12 +354,12 @@ uint16_t Pixel(int x, int y)
 
 std::string UnsignedFits(int cards, int W, int H)
 {
-    std::string h = ValueCard("SIMPLE", "T") + ValueCard("BITPIX", "16") + ValueCard("NAXIS", "2") +
-                    ValueCard("NAXIS1", std::to_string(W)) + ValueCard("NAXIS2", std::to_string(H)) +
-                    ValueCard("BZERO", "32768");
+    std::string h = kf::Card("SIMPLE", "T") + kf::Card("BITPIX", "16") + kf::Card("NAXIS", "2") +
+                    kf::Card("NAXIS1", std::to_string(W)) + kf::Card("NAXIS2", std::to_string(H)) +
+                    kf::Card("BZERO", "32768");
     for (int i = 6; i < cards - 1; ++i)
-        h += Card("COMMENT card " + std::to_string(i));
-    h += Card("END");
+        h += CardText("COMMENT card " + std::to_string(i));
+    h += CardText("END");
     h.resize(static_cast<size_t>(FitsHeaderBytes(cards)), ' ');
     std::string d;
     for (int y = 0; y < H; ++y)
@@ -409,8 +396,8 @@ TEST(ShowFitsForm, GrowingTheHeaderOfAnOpenImageKeepsItsPixels)
     ASSERT_EQ(lines.size(), 34u);
     lines.pop_back();
     for (int i = 0; i < 4; ++i)
-        lines.push_back(Card("HISTORY added " + std::to_string(i)));
-    lines.push_back(Card("END"));
+        lines.push_back(CardText("HISTORY added " + std::to_string(i)));
+    lines.push_back(CardText("END"));
     std::string text;
     for (const auto& l : lines)
         text += l + "\n";

@@ -6,6 +6,7 @@
 
 #include "platform/File.h"
 #include "platform/NumText.h"
+#include "synthetic/CatalogueFixtures.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -35,21 +36,9 @@ bool Write(const std::string& path, const std::string& bytes)
 
 namespace {
 
-std::string Card(const std::string& text)
-{
-    std::string c = text;
-    c.resize(80, ' ');
-    return c;
-}
-
 std::string Header(const std::vector<std::string>& cards)
 {
-    std::string h;
-    for (const auto& c : cards)
-        h += Card(c);
-    h += Card("END");
-    h.resize((h.size() + 2879) / 2880 * 2880, ' ');
-    return h + std::string(2880, '\0');
+    return kf::HeaderOf(cards) + std::string(2880, '\0');
 }
 
 } // namespace

@@ -17,17 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string Card(const std::string& text)
-{
-    std::string c = text.substr(0, 80);
-    c.resize(80, ' ');
-    return c;
-}
-
-} // namespace
-
 #ifdef KESTRAVA_FUZZ_SEEDS
 int main(int argc, char** argv)
 {
@@ -52,7 +41,7 @@ int main(int argc, char** argv)
     for (const auto& cards : seeds) {
         std::string bytes = {static_cast<char>(20), static_cast<char>(16)};
         for (const std::string& c : cards)
-            bytes += Card(c);
+            bytes += kf::CardText(c);
         kf::WriteBytes(dir + "/seed" + std::to_string(k++), bytes);
     }
     return 0;
@@ -67,10 +56,10 @@ std::string Number(const char* key, int v) { return kf::Card(key, std::to_string
 // width x height zero pixels.
 std::string ImageFile(int width, int height, const std::string& cards)
 {
-    std::string h = Card("SIMPLE  =                    T") + Card("BITPIX  =                   16") +
+    std::string h = kf::CardText("SIMPLE  =                    T") + kf::CardText("BITPIX  =                   16") +
                     Number("NAXIS", 2) + Number("NAXIS1", width) + Number("NAXIS2", height) + cards;
     h.resize((h.size() + 79) / 80 * 80, ' ');
-    h += Card("END");
+    h += kf::CardText("END");
     kf::PadBlock(h, ' ');
     std::string data(static_cast<size_t>(width) * height * 2, '\0');
     kf::PadBlock(data, '\0');

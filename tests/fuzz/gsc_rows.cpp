@@ -10,21 +10,6 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-std::string RowsFile(const uint8_t* data, size_t size)
-{
-    const int naxis2 = size >= 3 ? (data[1] | (data[2] << 8)) % 1000 : 0;
-    std::string file = kf::RegionFile({});
-    file.resize(8640);
-    file.replace(3200, 80, kf::Card("NAXIS2", std::to_string(naxis2)));
-    if (size > 3)
-        file.append(reinterpret_cast<const char*>(data) + 3, size - 3);
-    return file;
-}
-
-} // namespace
-
 #ifdef KESTRAVA_FUZZ_SEEDS
 int main(int argc, char** argv)
 {
@@ -44,6 +29,22 @@ int main(int argc, char** argv)
     return 0;
 }
 #else
+
+namespace {
+
+std::string RowsFile(const uint8_t* data, size_t size)
+{
+    const int naxis2 = size >= 3 ? (data[1] | (data[2] << 8)) % 1000 : 0;
+    std::string file = kf::RegionFile({});
+    file.resize(8640);
+    file.replace(3200, 80, kf::Card("NAXIS2", std::to_string(naxis2)));
+    if (size > 3)
+        file.append(reinterpret_cast<const char*>(data) + 3, size - 3);
+    return file;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string dir = kf::FuzzFolder("fuzz-gsc") + "/";

@@ -177,6 +177,14 @@ inline std::string RegionRow(const GscRow& r)
     return s;
 }
 
+// A header card from its whole text, cut or padded to 80 characters.
+inline std::string CardText(const std::string& text)
+{
+    std::string c = text.substr(0, 80);
+    c.resize(80, ' ');
+    return c;
+}
+
 inline std::string Card(const std::string& key, const std::string& value, bool text = false)
 {
     std::string k = key;
@@ -198,6 +206,17 @@ inline void PadBlock(std::string& s, char fill)
 {
     if (s.size() % 2880)
         s.append(2880 - s.size() % 2880, fill);
+}
+
+// A header of these cards and END, padded with blanks to whole blocks.
+inline std::string HeaderOf(const std::vector<std::string>& cards)
+{
+    std::string h;
+    for (const std::string& c : cards)
+        h += CardText(c);
+    h += CardText("END");
+    PadBlock(h, ' ');
+    return h;
 }
 
 // A region file as the GSC 1.1 distributes it: a primary header block, a
