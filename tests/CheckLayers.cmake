@@ -17,8 +17,9 @@ set(below_src/astrometry/forms ${below_src/astrometry} src/astrometry src/platfo
 set(below_src/report/forms ${below_src/report} src/report src/platform/qt)
 set(below_src/frame ${below_src/report/forms} src/astrometry/forms src/report/forms)
 set(below_tools/synthetic "")
-set(below_tools ${below_src/frame} src/frame tools/synthetic)
-set(below_bench ${below_tools})
+# The tools link no Qt: they stand on the libraries without it.
+set(below_tools ${below_src/report} src/report tools/synthetic)
+set(below_bench ${below_src/frame} src/frame tools/synthetic)
 set(without_qt src/platform src/files src/measure src/catalogues src/astrometry src/report tools/synthetic tools)
 
 if(NOT ROOT)

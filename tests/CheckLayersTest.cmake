@@ -27,6 +27,8 @@ set(cases
     "src/platform/Down.cpp: #  include <platform/qt/Widget.h>: reaches src/platform/qt, which is not below src/platform"
   "src/report/Up.cpp" "#include \"report/forms/Form.h\""
     "src/report/Up.cpp: #include \"report/forms/Form.h\": reaches src/report/forms"
+  "tools/Windows.cpp" "#include \"frame/Frame.cpp\""
+    "tools/Windows.cpp: #include \"frame/Frame.cpp\": reaches src/frame, which is not below tools"
   "tools/other.cpp" "#include \"../tests/support/Fixture.h\""
     "tools/other.cpp: #include \"../tests/support/Fixture.h\": reaches tests/support/Fixture.h"
   "src/frame/Tested.cpp" "#include \"support/Fixture.h\""

@@ -1,7 +1,7 @@
 // Writes the display palette bitmap (bin/grau_mark.bmp of the program folder):
 //   make_palette OUT.bmp
 // data/bin/grau_mark.bmp is this tool's output; a test keeps the two equal.
-#include "frame/PaletteLogic.h"
+#include "files/Palette.h"
 #include "platform/File.h"
 
 #include <cstdio>

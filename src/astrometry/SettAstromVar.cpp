@@ -121,27 +121,43 @@ class BadKeys {
 public:
     BadKeys(const kp::TStringList& list, std::string source) : list_(list), source_(std::move(source)) {}
 
-    // Whether the key's text is usable; otherwise its complaint is noted.
+    // Whether the key's text is a number of its kind within low to high;
+    // otherwise its complaint is noted.
     bool Check(const char* key, bool parsed, bool inRange, long double low, long double high,
                const std::string& fallback, const char* kind)
     {
         if (parsed && inRange)
             return true;
-        if (!lines_.empty())
-            lines_ += "\n";
-        if (list_.IndexOfName(key) < 0)
-            lines_ += std::string(key) + " is missing in " + source_;
-        else if (!parsed)
-            lines_ += std::string(key) + "=" + list_.Values(key) + " in " + source_ + " is not " + kind;
-        else
-            lines_ += std::string(key) + "=" + list_.Values(key) + " in " + source_ + " is outside " +
-                      kp::FloatToStr(low) + " to " + kp::FloatToStr(high);
-        lines_ += "; the default " + fallback + " is used";
-        return false;
+        if (!parsed)
+            return Check(key, false, fallback, kind);
+        return Complain(key, "is outside " + kp::FloatToStr(low) + " to " + kp::FloatToStr(high), fallback);
+    }
+    // The same for a number of any value.
+    bool Check(const char* key, bool parsed, const std::string& fallback, const char* kind)
+    {
+        return parsed || Complain(key, std::string("is not ") + kind, fallback);
+    }
+    // Whether the key holds the marker of a settings list.
+    bool CheckMarker(const char* key, const std::string& marker)
+    {
+        return list_.Values(key) == marker || Complain(key, "is not " + marker, marker);
     }
     const std::string& Text() const { return lines_; }
 
 private:
+    // Notes why the key took its default; false.
+    bool Complain(const char* key, const std::string& complaint, const std::string& fallback)
+    {
+        if (!lines_.empty())
+            lines_ += "\n";
+        if (list_.IndexOfName(key) < 0)
+            lines_ += std::string(key) + " is missing in " + source_;
+        else
+            lines_ += std::string(key) + "=" + list_.Values(key) + " in " + source_ + " " + complaint;
+        lines_ += "; the default " + fallback + " is used";
+        return false;
+    }
+
     const kp::TStringList& list_;
     std::string source_;
     std::string lines_;
@@ -234,7 +250,7 @@ void TSettAstromModel::StringListToVariables()
     // A missing or wrong marker is one bad key among others: the values of the
     // file stay good, and no later write of the list resets them.
     const std::string marker = kp::IntToStr(Marker);
-    bad.Check("valid", List.Values("valid") == marker, true, 0, 0, marker, marker.c_str());
+    bad.CheckMarker("valid", marker);
     v.valid = Marker;
     for (const RealKey& k : RealKeys) {
         long double x = 0;
@@ -253,7 +269,7 @@ void TSettAstromModel::StringListToVariables()
         v.*k.field = ok ? x : k.fallback;
     }
     int algorithm = 0;
-    if (!bad.Check("AlgorithmToMesure", ReadInteger(List.Values("AlgorithmToMesure"), algorithm), true, 0, 0, "0",
+    if (!bad.Check("AlgorithmToMesure", ReadInteger(List.Values("AlgorithmToMesure"), algorithm), "0",
                    "a whole number"))
         algorithm = 0;
     v.AlgorithmToMesure = static_cast<int8_t>(algorithm & 0xFF);

@@ -1,8 +1,8 @@
 #include "frame/BlinkForm.h"
 
+#include "files/Palette.h"
 #include "frame/BlinkLogic.h"
 #include "frame/FormBildausschnitt.h"
-#include "frame/PaletteLogic.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/NumText.h"

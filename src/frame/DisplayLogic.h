@@ -4,7 +4,7 @@
 // Pixels are addressed as in the band buffer: column c of band row r at
 // index r * W + c, W the image width; rows from 0 at the band's first line.
 #pragma once
-#include "frame/PaletteLogic.h"
+#include "files/Palette.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // 8-bit picture in its palette's colours, white below the rendered rows, and a
 // dark red line just below the last row.
 #pragma once
-#include "frame/PaletteLogic.h"
+#include "files/Palette.h"
 
 #include <QImage>
 #include <QPainter>

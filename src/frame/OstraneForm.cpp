@@ -405,6 +405,8 @@ bool TOstraneForm::NewImageWindow(const std::string& path)
         w->Withdraw();
         return false;
     }
+    const QPointer<QMdiSubWindow> before = MdiArea->activeSubWindow();
+    const bool beforeMaximized = before && before->isMaximized();
     try {
         w->setWindowTitle(kp::PathToQ(path) + "_Picture_" + QString::number(ImageCounter));
         OpenWindows.push_back(w);
@@ -414,6 +416,8 @@ bool TOstraneForm::NewImageWindow(const std::string& path)
         AddChild(w);
         w->CreatedByFrame = 1;
         w->showMaximized();
+        if (WindowRegistered)
+            WindowRegistered(*w);
         if (FormSettAstrom)
             FormSettAstrom->SetImageCaption(kp::PathFromQ(w->windowTitle()));
     } catch (...) {
@@ -422,6 +426,12 @@ bool TOstraneForm::NewImageWindow(const std::string& path)
         ChildClosing(w);
         MdiArea->removeSubWindow(w);
         w->Withdraw();
+        // The window in front before is in front again, with its menus.
+        if (before) {
+            if (beforeMaximized)
+                before->showMaximized();
+            MdiArea->setActiveSubWindow(before);
+        }
         throw;
     }
     made.release(); // the MDI area owns it from now on

@@ -155,6 +155,9 @@ public:
     // Shows a pop-up menu modally at a screen position and returns the entry
     // chosen (null when none); tests replace it.
     std::function<QAction*(QMenu*, const QPoint&)> ExecPopup;
+    // Runs when a new image window is registered and shown, before it counts
+    // as opened; tests make a window fail there.
+    std::function<void(TFormBildausschnitt&)> WindowRegistered;
 
 signals:
     // Every window has answered its questions and let go: the program ends,

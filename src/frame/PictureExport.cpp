@@ -45,9 +45,9 @@ const char* const MemoryText =
     " can not allocate memory in : \n  void __fastcall TFormBildausschnitt::WriteBMPFilewholeimage1Click(TObject "
     "*Sender) \n save a smaler part of the image as .st7 file and try with that file again \n";
 
-bool DefaultPrintDialog(QPrinter& printer, bool pages, int& from, int& to)
+bool DefaultPrintDialog(QWidget* owner, QPrinter& printer, bool pages, int& from, int& to)
 {
-    QPrintDialog d(&printer);
+    QPrintDialog d(&printer, owner);
     if (pages) {
         // The dialog counts pages from 1; bands count from 0.
         d.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -63,16 +63,23 @@ bool DefaultPrintDialog(QPrinter& printer, bool pages, int& from, int& to)
     return true;
 }
 
-bool DefaultPrinterSetupDialog(QPrinter& printer)
+bool DefaultPrinterSetupDialog(QWidget* owner, QPrinter& printer)
 {
-    QPageSetupDialog d(&printer);
+    QPageSetupDialog d(&printer, owner);
     return d.exec() == QDialog::Accepted;
+}
+
+// The image window's commands run from the frame's menus: its dialogs are the
+// frame's, as its boxes are, and the frame outlives them.
+QWidget* DialogOwner(TFormBildausschnitt& w)
+{
+    return w.window();
 }
 
 } // namespace
 
-std::function<bool(QPrinter&, bool, int&, int&)> RunPrintDialog = DefaultPrintDialog;
-std::function<bool(QPrinter&)> RunPrinterSetupDialog = DefaultPrinterSetupDialog;
+std::function<bool(QWidget*, QPrinter&, bool, int&, int&)> RunPrintDialog = DefaultPrintDialog;
+std::function<bool(QWidget*, QPrinter&)> RunPrinterSetupDialog = DefaultPrinterSetupDialog;
 
 QPrinter& Printer()
 {
@@ -112,7 +119,7 @@ void Bildschirmdrucken1Click(TFormBildausschnitt& w)
         return;
     int from = 0, to = 0;
     QPrinter& printer = Printer();
-    if (!RunPrintDialog(printer, false, from, to))
+    if (!RunPrintDialog(DialogOwner(w), printer, false, from, to))
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -131,7 +138,7 @@ void Drucken_AllesClick(TFormBildausschnitt& w)
     kp::ShowMessage(" The hole File is printed, on many pages ");
     int from = 0, to = 10000;
     QPrinter& printer = Printer();
-    if (!RunPrintDialog(printer, true, from, to))
+    if (!RunPrintDialog(DialogOwner(w), printer, true, from, to))
         return;
     const std::vector<int> bands = PrintBandPlan(from, to, w.Geometry.Height, w.ImageHeight());
     QPainter painter;
@@ -150,9 +157,9 @@ void Drucken_AllesClick(TFormBildausschnitt& w)
     w.GotoLine(remembered);
 }
 
-void PrintSetup1Click(TFormBildausschnitt&)
+void PrintSetup1Click(TFormBildausschnitt& w)
 {
-    RunPrinterSetupDialog(Printer());
+    RunPrinterSetupDialog(DialogOwner(w), Printer());
 }
 
 void WriteBMPFilewholeimage1Click(TFormBildausschnitt& w)

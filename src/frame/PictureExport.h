@@ -5,14 +5,16 @@
 #include <functional>
 
 class QPrinter;
+class QWidget;
 class TFormBildausschnitt;
 
 // The program's printer, chosen by "Print Setup...".
 QPrinter& Printer();
-// The print dialogs; tests replace them. pages: the dialog of "Print (all)",
-// which sets from and to (bands counted from 0). False: cancelled.
-extern std::function<bool(QPrinter& printer, bool pages, int& from, int& to)> RunPrintDialog;
-extern std::function<bool(QPrinter& printer)> RunPrinterSetupDialog;
+// The print dialogs; tests replace them. owner: the window the dialog belongs
+// to. pages: the dialog of "Print (all)", which sets from and to (bands
+// counted from 0). False: cancelled.
+extern std::function<bool(QWidget* owner, QPrinter& printer, bool pages, int& from, int& to)> RunPrintDialog;
+extern std::function<bool(QWidget* owner, QPrinter& printer)> RunPrinterSetupDialog;
 
 void BMPspeichern1Click(TFormBildausschnitt& w);
 void WriteBMPFilewholeimage1Click(TFormBildausschnitt& w);

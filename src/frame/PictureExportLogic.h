@@ -6,7 +6,7 @@
 // Image coordinates: columns and lines from 0 at the file's first row.
 #pragma once
 #include "files/BildN.h"
-#include "frame/PaletteLogic.h"
+#include "files/Palette.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #include "frame/ZoomForm.h"
 
+#include "files/Palette.h"
 #include "frame/CursorLogic.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/OstraneForm.h"
-#include "frame/PaletteLogic.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/Paths.h"

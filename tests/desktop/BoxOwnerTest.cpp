@@ -3,6 +3,7 @@
 #include "DesktopSupport.h"
 #include "frame/FrameTestSupport.h"
 
+#include "frame/FormBildausschnitt.h"
 #include "frame/OstraneForm.h"
 #include "frame/ShowFitsHeader.h"
 #include "platform/Paths.h"
@@ -22,6 +23,13 @@
 #include <filesystem>
 #include <map>
 #include <vector>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -163,6 +171,38 @@ TEST(Boxes, TheFitsViewersBoxesAreItsOwnAndLeaveItInFront)
     EXPECT_TRUE(dt::WaitFor([&] { return dt::FocusWindow() == id && m.AboveTheFrame(viewer); }))
         << "focus " << dt::FocusWindow().toStdString() << ", stacking " << dt::Stacking().join(' ').toStdString()
         << ", viewer " << id.toStdString();
+}
+
+TEST(Boxes, ThePrintDialogsAreTheFramesAndLeaveItInFront)
+{
+    ManagedFrame m;
+    const std::string a = m.dir.file("a.st7");
+    ft::WriteSbig(a, 40, 30, [](int x, int y) { return static_cast<uint16_t>(100 + x + y); });
+    m.f.Open({a});
+    ASSERT_EQ(m.f.Windows().size(), 1u);
+    TFormBildausschnitt* w = m.f.Windows().front();
+    // A negative picture prints without the ink question.
+    w->findChild<QAction*>("Negativ1")->trigger();
+    m.UseTheProgramsBoxes();
+    ASSERT_TRUE(dt::WaitFor([&] { return dt::FocusWindow() == m.FrameId(); }));
+
+    // Every dialog is cancelled with Escape: nothing is printed.
+    BoxWatch watch({}, {{"key", "Escape"}});
+    // "Print (all)" tells first that it prints many pages.
+    for (const char* item : {"Bildschirmdrucken1", "Drucken_Alles", "PrintSetup1"}) {
+        bool ended = false;
+        QAction* command = w->findChild<QAction*>(item);
+        QTimer::singleShot(0, command, [&] {
+            command->trigger();
+            ended = true;
+        });
+        ASSERT_TRUE(dt::WaitFor([&] { return ended && watch.Idle(); }, 120000)) << item;
+    }
+    ASSERT_EQ(watch.boxes.size(), 4u);
+    ExpectOwnedAndFocused(watch, m.FrameId());
+    EXPECT_TRUE(dt::WaitFor([&] { return dt::FocusWindow() == m.FrameId() && dt::Stacking().last() == m.FrameId(); }))
+        << "focus " << dt::FocusWindow().toStdString() << ", stacking " << dt::Stacking().join(' ').toStdString()
+        << ", frame " << m.FrameId().toStdString();
 }
 
 } // namespace

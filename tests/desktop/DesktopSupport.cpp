@@ -250,6 +250,12 @@ WindowManager::~WindowManager()
     process_->terminate();
     process_->waitForFinished(60000);
     delete process_;
+    // The root keeps naming the check window of a window manager that has
+    // ended: the next one is running only once it names its own.
+    if (::Display* d = Connection()) {
+        XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+        XSync(d, False);
+    }
 }
 
 bool WindowManager::Running() const

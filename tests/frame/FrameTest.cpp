@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -377,6 +378,54 @@ TEST(Frame, AWindowThatFailsToOpenLeavesNothingBehind)
     EXPECT_EQ(w[1]->SettAstromVar->MinMagGSC, 7.5L);
     EXPECT_EQ(f.frame->OpenWindows, w);
     EXPECT_EQ(f.frame->History, (std::vector<std::string>{b, a}));
+}
+
+TEST(Frame, AWindowThatFailsOnceShownGivesTheSettingsFormBackThePreviousRecord)
+{
+    kt::TempDir dir;
+    const std::string a = dir.file("a.st7"), b = dir.file("b.st7");
+    ft::WriteSbig(a, 8, 4, Ramp);
+    ft::WriteSbig(b, 8, 4, Ramp);
+    FrameFixture f;
+    TFormSettAstrom& form = *f.frame->FormSettAstrom;
+    OpenByMenu(f, {a});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt* first = f.Windows()[0];
+    first->SettAstromVar->MinMagGSC = 7.5;
+    form.GetVariablesFromSettAstromVar();
+    form.SetVariablesInControls();
+    const std::string shown = kp::FromQ(form.Edit1->text());
+
+    // The second window joins the form with a copy of the first one's record,
+    // which is changed in the form before the window fails.
+    f.frame->WindowRegistered = [&](TFormBildausschnitt& w) {
+        EXPECT_EQ(form.Model.Attached, w.SettAstromVar.get());
+        form.Edit1->setText("9.5");
+        EXPECT_EQ(w.SettAstromVar->MinMagGSC, 9.5L);
+        throw std::runtime_error(" the window fails ");
+    };
+    f.dialogs.Reset();
+    OpenByMenu(f, {b});
+    f.frame->WindowRegistered = nullptr;
+    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>{" the window fails "});
+    EXPECT_EQ(f.Windows(), std::vector<TFormBildausschnitt*>{first});
+    EXPECT_EQ(f.frame->OpenWindows, std::vector<TFormBildausschnitt*>{first});
+    EXPECT_EQ(f.frame->History, std::vector<std::string>{a});
+    EXPECT_EQ(form.Model.Attached, first->SettAstromVar.get());
+    EXPECT_EQ(first->SettAstromVar->MinMagGSC, 7.5L);
+    EXPECT_EQ(form.Model.Working.MinMagGSC, 7.5L);
+    EXPECT_EQ(kp::FromQ(form.Edit1->text()), shown);
+    // The first window is in front again, with its menus.
+    EXPECT_EQ(f.frame->MdiArea->activeSubWindow(), first);
+    EXPECT_TRUE(first->isMaximized());
+    EXPECT_TRUE(f.frame->menuBar()->actions().contains(first->MainMenu1.front()->menuAction()));
+
+    // The next window takes the number the failed one gave back, and the
+    // first one's record.
+    OpenByMenu(f, {b});
+    ASSERT_EQ(f.Windows().size(), 2u);
+    EXPECT_EQ(Caption(f.Windows()[1]), b + "_Picture_2");
+    EXPECT_EQ(f.Windows()[1]->SettAstromVar->MinMagGSC, 7.5L);
 }
 
 TEST(Frame, ACommandLineFileThatFailsToOpenDoesNotStopTheOthers)

@@ -252,7 +252,7 @@ struct PrintToPdf {
     int calls = 0;
     explicit PrintToPdf(std::string file) : pdf(std::move(file))
     {
-        RunPrintDialog = [this](QPrinter& p, bool pages, int& f, int& t) {
+        RunPrintDialog = [this](QWidget*, QPrinter& p, bool pages, int& f, int& t) {
             ++calls;
             p.setOutputFormat(QPrinter::PdfFormat);
             p.setOutputFileName(QString::fromStdString(pdf));

@@ -228,6 +228,36 @@ TEST(SettingsCommands, DamagedOrMissingFilesChangeNothing)
     }
 }
 
+TEST(SettingsCommands, SettingsFromAPipeOrAFolderAreRefusedAndChangeNothing)
+{
+    ft::FrameFixture fx;
+    fx.Open({WriteImage("pipe.st7")});
+    TFormBildausschnitt& w = *fx.Windows().at(0);
+    TFormSettAstrom& form = *fx.frame->FormSettAstrom;
+    // Not the defaults, which a reader that finds no file falls back to.
+    w.SettAstromVar->KindOfFit = 2;
+    w.SettAstromVar->MinMagGSC = 7.5;
+    form.GetVariablesFromSettAstromVar();
+    const TSettAstromVar record = *w.SettAstromVar;
+
+    kt::TempDir dir;
+    kt::ScopedFifo fifo(dir.file("pipe.in1"));
+    const std::string folder = dir.file("folder.in1");
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {fifo.path(), folder}) {
+        fx.dialogs.Reset();
+        fx.dialogs.fileAnswers.push_back({path});
+        Item(w, "Settingsfromfile1")->trigger();
+        EXPECT_EQ(fx.dialogs.Messages(),
+                  std::vector<std::string>{" Settings not loaded: " + path + " - it is not a regular file "});
+        EXPECT_TRUE(SameRecord(*w.SettAstromVar, record)) << path;
+        EXPECT_TRUE(SameRecord(form.Model.Working, record)) << path;
+    }
+    EXPECT_FALSE(fifo.Fired()); // nothing waited to read the pipe
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo.path()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
 TEST(SettingsCommands, LoadButtonOffersTheFilesBesideTheImageOnce)
 {
     ft::FrameFixture fx;

@@ -6,10 +6,10 @@
 #include "astrometry/ResultListings.h"
 #include "astrometry/StandardCoordinates.h"
 #include "astrometry/forms/FormAstrometrie.h"
+#include "files/Palette.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/ImageView.h"
 #include "frame/MarkLogic.h"
-#include "frame/PaletteLogic.h"
 #include "measure/MesureStars.h"
 #include "support/TestSupport.h"
 

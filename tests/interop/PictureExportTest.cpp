@@ -3,7 +3,7 @@
 // asked for. The source of the FITS case is written by astropy, and the
 // expected indices are computed in numpy from astropy's pixels.
 #include "files/BildN.h"
-#include "frame/PaletteLogic.h"
+#include "files/Palette.h"
 #include "frame/PictureExportLogic.h"
 
 #include "platform/ScriptedDialogs.h"

@@ -1,8 +1,8 @@
 // The display palette: indices 0..249 a grey scale from black to white, 250..255
 // the colours of marks drawn on a picture. bin/grau_mark.bmp carries it as an
 // 8-bit bitmap of 256 x 8 pixels whose column x holds index x; tools/make_palette
-// writes that file from here. Header-only so that tools and benchmarks use it
-// without the GUI library.
+// writes that file from here. Header-only and without Qt: the display, the
+// picture exports and the tools share it.
 #pragma once
 #include <array>
 #include <cstdint>
