@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,31 @@ struct DefaultsFiles {
             kt::WriteFile(folder + "MPCDetais.ini", detais);
     }
     ~DefaultsFiles() { std::filesystem::remove_all(folder); }
+};
+
+// The file cannot be read while a form starts: mode 0, and as root an
+// unprivileged effective user, whom mode 0 refuses.
+class UnreadableWhileStarting {
+public:
+    explicit UnreadableWhileStarting(std::string path) : path_(std::move(path))
+    {
+        std::filesystem::permissions(path_, std::filesystem::perms::none);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::seteuid(65534), 0);
+            root_ = true;
+        }
+    }
+    void Restore()
+    {
+        if (root_ && ::seteuid(0) == 0)
+            root_ = false;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    ~UnreadableWhileStarting() { Restore(); }
+
+private:
+    std::string path_;
+    bool root_ = false;
 };
 
 struct AppFirst {
@@ -120,14 +148,47 @@ TEST(ReportForm, StartWithANewAcknowledgementAndWithMissingFiles)
         EXPECT_TRUE(dialogs.Messages().empty());
     }
     {
-        // No RepObDe.ini: one error, and the page keeps its first texts.
+        // No RepObDe.ini: one error, the objects page keeps its first texts,
+        // and the details are read all the same, so the close keeps them.
         kp::ScopedScriptedDialogs dialogs;
         DefaultsFiles files("", DetaisFile);
-        TReportForm1 form;
-        EXPECT_EQ(dialogs.Messages().size(), 1u);
-        EXPECT_EQ(T(form.Edit1COD), "XXX");
-        EXPECT_EQ(T(form.Edit11), "500");
-        EXPECT_TRUE(form.OpenDialog1.initialDir.empty());
+        {
+            TReportForm1 form;
+            EXPECT_EQ(dialogs.Messages().size(), 1u);
+            EXPECT_EQ(T(form.Edit1COD), "B12");
+            EXPECT_EQ(T(form.Edit1CON1), "A. Observer, Somewhere");
+            EXPECT_EQ(T(form.Edit11), "B12");
+            EXPECT_EQ(T(form.Edit3), " ");
+            EXPECT_EQ(form.OpenDialog1.initialDir, kp::ProgramFile("MPC_Reports/"));
+            ASSERT_TRUE(form.CheckBox2->isChecked());
+            form.FormDestroy();
+        }
+        MPCDetais written;
+        written.LoadFromFile(files.folder + "MPCDetais.ini");
+        EXPECT_EQ(written.COD, "B12");
+        EXPECT_EQ(written.CON1, "A. Observer, Somewhere");
+        EXPECT_EQ(written.OBS, "A. Observer");
+    }
+    {
+        // A details file that cannot be read is left as it is, at the close and
+        // when "Load Report" saves the settings.
+        kp::ScopedScriptedDialogs dialogs;
+        DefaultsFiles files;
+        const std::string path = files.folder + "MPCDetais.ini";
+        {
+            UnreadableWhileStarting unreadable(path);
+            TReportForm1 form;
+            unreadable.Restore();
+            EXPECT_EQ(T(form.Edit1COD), "XXX");
+            ASSERT_TRUE(form.CheckBox2->isChecked());
+            dialogs.Reset();
+            dialogs.boxAnswers = {kp::mrNo, kp::mrYes};
+            dialogs.fileAnswers.push_back({}); // no report chosen
+            form.Load1Click();
+            EXPECT_EQ(dialogs.Messages().back(), " " + path + " could not be read at the start and is left as it is ");
+            form.FormDestroy();
+        }
+        EXPECT_EQ(kt::ReadFile(path), DetaisFile);
     }
     {
         // No MPCDetais.ini: the details written at the end hold no edit's name.

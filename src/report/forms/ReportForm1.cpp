@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using kp::FromQ;
 using kp::ToQ;
@@ -60,6 +61,20 @@ void SetText(QLineEdit* e, const std::string& s)
 std::string Fixed(long double v, int decimals)
 {
     return kp::FixedStr(v, 18, decimals);
+}
+
+// Only a file that is surely not there holds nothing to lose: one that
+// cannot even be looked at may well be there.
+bool SurelyAbsent(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
 }
 
 bool AskYesNoCancel(const std::string& text)
@@ -586,6 +601,8 @@ void TReportForm1::FormCreate()
     SaveDialogObj.initialDir = defaults;
     ObjectsDefaultsPath = ::ObjectsDefaultsPath();
     CopyingToObjects = CopyingToDetais = Loading = false;
+    // Without the objects' defaults the page keeps its first texts; the
+    // details are read all the same, or the close would write over them.
     try {
         kp::TStringList read;
         read.LoadFromFile(ObjectsDefaultsPath);
@@ -593,19 +610,22 @@ void TReportForm1::FormCreate()
         ObjectsDefaultsFromStringList();
     } catch (const std::exception& e) {
         kp::ShowException(e);
-        return;
     }
     OpenDialog3.initialDir = defaults;
     OpenDialog2.initialDir = defaults;
     OpenDialog1.initialDir = reports;
     SaveDialog2.initialDir = defaults;
     SaveDialogD1.initialDir = reports;
+    // A file that is not there holds nothing to lose; one that is there but
+    // could not be read is left as it is.
+    detaisFileKnown_ = SurelyAbsent(MPCDetaisPath());
     try {
         Detais.LoadFromFile(MPCDetaisPath());
     } catch (const std::exception& e) {
         kp::ShowException(e);
         return;
     }
+    detaisFileKnown_ = true;
     DetaisToEditFields();
     UpdateReport1Click();
     if (CheckBox4->isChecked())
@@ -613,13 +633,20 @@ void TReportForm1::FormCreate()
     UpdateReport1Click();
 }
 
+bool TReportForm1::SaveDetaisDefaults()
+{
+    if (!detaisFileKnown_ && !SurelyAbsent(MPCDetaisPath()))
+        return false;
+    EditFieldsToDetais();
+    Detais.SaveToFile(MPCDetaisPath());
+    detaisFileKnown_ = true;
+    return true;
+}
+
 void TReportForm1::FormDestroy()
 {
     if (CheckBox2->isChecked())
-        kp::Guarded([this] {
-            EditFieldsToDetais();
-            Detais.SaveToFile(MPCDetaisPath());
-        });
+        kp::Guarded([this] { SaveDetaisDefaults(); });
     if (CheckBox3->isChecked())
         kp::Guarded([this] {
             ObjectsDefaultsToStringList();
@@ -1130,6 +1157,8 @@ void TReportForm1::Saveasdefault1Click()
         return;
     EditFieldsToDetais();
     Detais.SaveToFile(path);
+    if (SameFile(path, MPCDetaisPath()))
+        detaisFileKnown_ = true;
 }
 
 void TReportForm1::LoadDetaisFile(const kp::FileDialogRequest& request)
@@ -1138,6 +1167,8 @@ void TReportForm1::LoadDetaisFile(const kp::FileDialogRequest& request)
     if (!kp::dialogs().OpenDialog(request, files) || files.empty())
         return;
     Detais.LoadFromFile(files.front());
+    if (SameFile(files.front(), MPCDetaisPath()))
+        detaisFileKnown_ = true;
     DetaisToEditFields();
     UpdateReport1Click();
 }
@@ -1174,8 +1205,8 @@ void TReportForm1::Load1Click()
     if (AskYesNoCancel(" Save Report ? "))
         SaveReport();
     if (AskYesNoCancel(" Save Settings ? ")) {
-        EditFieldsToDetais();
-        Detais.SaveToFile(MPCDetaisPath());
+        if (!SaveDetaisDefaults())
+            kp::ShowMessage(" " + MPCDetaisPath() + " could not be read at the start and is left as it is ");
         ObjectsDefaultsToStringList();
         SaveLinesToFile(ObjectsDefaults, ObjectsDefaultsPath);
     }

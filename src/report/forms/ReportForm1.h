@@ -232,6 +232,11 @@ private:
     void LoadDetaisFile(const kp::FileDialogRequest& request);
     // Saves the report; false when nothing was written.
     bool SaveReport();
+    // The details to MPC_Defaults/MPCDetais.ini, unless a file stands there
+    // that the window never read: false then, and nothing written.
+    bool SaveDetaisDefaults();
 
     std::vector<std::weak_ptr<TAStarOutputReport>> entryRows_;
+    // MPCDetais.ini holds what the window read or wrote, or was not there.
+    bool detaisFileKnown_ = false;
 };
