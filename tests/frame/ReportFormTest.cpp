@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "report/MPCDetais.h"
 #include "report/forms/ReportForm1.h"
+#include "support/ReportSample.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -449,7 +450,7 @@ TEST(ReportForm, DetaisTextAndItsMessages)
                                         "acknowledge must be filled in "}));
     EXPECT_EQ(TReportForm1::LinesOf(f.form.RichEdit1).Lines(),
               (std::vector<std::string>{"CON [obs@example.org]", "MEA B. Measurer", "TEL 0.3-m reflector + CCD",
-                                        "NET GSC-1.1", "AC2 other@example.org", ""}));
+                                        "NET GSC-1.1", "AC2 other@example.org"}));
     // Read back: the one CON line fills the first contact field only.
     f.form.GetEditFieldsformReport1Click();
     EXPECT_EQ(T(f.form.Edit1CON1), "[obs@example.org]");
@@ -502,6 +503,45 @@ TEST(ReportForm, SaveAndLoadKeepEveryObservationLine)
     EXPECT_EQ(T(f.form.Edit1CON2), "[obs@example.org]");
     EXPECT_FALSE(f.form.CheckBox2->isChecked());
     EXPECT_EQ(TReportForm1::LinesOf(f.form.RichEditReport).Text(), saved);
+}
+
+TEST(ReportForm, ALoadedReportIsSavedBackLineForLine)
+{
+    // A report as users send it: three contact lines, BND, COM, NUM and a
+    // header line typed by hand, then observations of three kinds.
+    std::vector<std::string> lines = kt::SampleReportHeader();
+    lines.insert(lines.end(), {
+                                  //        1         2         3         4         5         6         7         8
+                                  // 345678901234567890123456789012345678901234567890123456789012345678901234567890
+                                  "00433         C2001 02 03.25000 00 40 00.000+01 00 00.00         17.4 R      B12",
+                                  "    CK98A010  C2001 02 03.25000 00 40 00.000+01 00 00.00         17.4 R      B12",
+                                  "J013S         C2001 02 03.25000 00 40 00.000+01 00 00.00         17.4 R      B12",
+                              });
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\r\n";
+    ReportFixture f;
+    kt::TempDir dir;
+    kt::WriteFile(dir.file("in.txt"), text);
+    f.dialogs.boxAnswers = {kp::mrNo, kp::mrNo};
+    f.dialogs.fileAnswers.push_back({dir.file("in.txt")});
+    f.form.Load1Click();
+    EXPECT_EQ(T(f.form.Edit1TEL), "0.3-m f/4 reflector + CCD");
+
+    f.dialogs.Reset();
+    f.dialogs.fileAnswers.push_back({dir.file("out.txt")});
+    f.form.Save1Click();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    EXPECT_EQ(kt::ReadFile(dir.file("out.txt")), text);
+
+    // A field edited: its line alone changes, in its place.
+    f.form.Edit1TEL->setText("0.5-m");
+    f.dialogs.Reset();
+    f.dialogs.fileAnswers.push_back({dir.file("out.txt")});
+    f.dialogs.boxAnswers.push_back(kp::mrYes);
+    f.form.Save1Click();
+    const size_t at = text.find("0.3-m f/4 reflector + CCD");
+    EXPECT_EQ(kt::ReadFile(dir.file("out.txt")), text.replace(at, 25, "0.5-m"));
 }
 
 TEST(ReportForm, MenusByPage)

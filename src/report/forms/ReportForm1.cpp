@@ -1111,7 +1111,7 @@ std::string TReportForm1::NewAcknowledge() const
 void TReportForm1::UpdateReport1Click()
 {
     EditFieldsToDetais();
-    SetLines(RichEdit1, BuildDetaisText(Detais));
+    SetLines(RichEdit1, BuildDetaisText(Detais, LinesOf(RichEdit1)));
 }
 
 void TReportForm1::GetEditFieldsformReport1Click()
