@@ -236,19 +236,56 @@ TEST(ReportForm, ALineThatNamesNoObjectIsRefused)
     f.form.Button1Click();
     const std::string before = T(f.form.Edit12);
     const std::string objects = f.form.RichEditObjects->toPlainText().toStdString();
-    f.form.Edit1->setText("abc"); // no number: no identification at all
-    f.dialogs.Reset();
-    EXPECT_FALSE(f.form.Button1Click());
-    f.form.Button3Click();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>(2, NoObjectMessage));
-    EXPECT_EQ(T(f.form.Edit12), before);
-    EXPECT_EQ(f.form.RichEditObjects->toPlainText().toStdString(), objects);
+    // Each refused with its message, the line as it was and nothing added.
+    struct Case {
+        const char* name;
+        QRadioButton* kind;
+        bool numbered;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no number", f.form.RadioButton1, true, "abc",
+         " Number \"abc\" has no place in columns 1 - 5 of a minor planet line: the line is not built "},
+        {"no designation", f.form.RadioButton1, false, "  ", NoObjectMessage},
+        {"a name, no designation", f.form.RadioButton1, false, "433 Eros",
+         " Designation \"433 Eros\" has no place in columns 6 - 12 of a minor planet line: the line is not built "},
+        {"comet without designation", f.form.RadioButton2, false, "", NoObjectMessage},
+        {"satellite number too large", f.form.RadioButton3, true, "1000",
+         " Number \"1000\" has no place in columns 2 - 4 of a natural satellite line: the line is not built "},
+    };
+    for (const Case& c : cases) {
+        c.kind->setChecked(true);
+        (c.numbered ? f.form.RadioButton11 : f.form.RadioButton12)->setChecked(true);
+        (c.numbered ? f.form.Edit1 : f.form.Edit2)->setText(c.typed);
+        f.dialogs.Reset();
+        EXPECT_FALSE(f.form.Button1Click()) << c.name;
+        f.form.Button3Click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>(2, c.message)) << c.name;
+        EXPECT_EQ(T(f.form.Edit12), before) << c.name;
+        EXPECT_EQ(f.form.RichEditObjects->toPlainText().toStdString(), objects) << c.name;
+    }
 
-    // A designation typed unpacked is packed into the line.
+    // Designations typed unpacked are packed into the line; a comet's own
+    // orbit type wins over the orbit-type field.
+    f.form.RadioButton1->setChecked(true);
     f.form.RadioButton12->setChecked(true);
     f.form.Edit2->setText("1998 SF36");
     EXPECT_TRUE(f.form.Button1Click());
     EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     J98S36F");
+    f.form.Edit2->setText("2019 AB620");
+    EXPECT_TRUE(f.form.Button1Click());
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     _JA0001");
+    f.form.RadioButton2->setChecked(true);
+    f.form.Edit17->setText("P");
+    f.form.Edit2->setText("C/2019 Y4");
+    EXPECT_TRUE(f.form.Button1Click());
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "    CK19Y040");
+    f.form.RadioButton3->setChecked(true);
+    f.form.Edit2->setText("S/2000 J 11");
+    EXPECT_TRUE(f.form.Button1Click());
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "    SK00J110");
+    EXPECT_EQ(T(f.form.Edit12).size(), 80u);
 }
 
 TEST(ReportForm, KindsAndDesignations)
@@ -312,6 +349,16 @@ TEST(ReportForm, RowsGoToTheRightNameField)
     EXPECT_TRUE(f.form.RadioButton12->isChecked());
     EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     J98S36F");
     EXPECT_EQ(T(f.form.Edit1), "");
+
+    // A row measured without a photometric zero point has no magnitude:
+    // columns 66-71 stay blank, the band too.
+    f.AddRow("2000", 10.0, -5.5)->MagCalc = 99.9L;
+    f.ShowList();
+    f.Select({2});
+    f.form.ListBox1Click();
+    //                                    1         2         3         4         5         6         7         8
+    //                           12345678901234567890123456789012345678901234567890123456789012345678901234567890
+    EXPECT_EQ(T(f.form.Edit12), "02000         C2001 02 03.25000000 40 00.000-05 30 00.00                     B12");
 }
 
 TEST(ReportForm, AddingLinesOnceEachAndTheReportFollows)

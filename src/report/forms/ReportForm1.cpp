@@ -699,7 +699,7 @@ bool TReportForm1::Button1Click()
                                                : OpticalFormat1::MINOR_PLANETS;
     const bool numbered = RadioButton11->isChecked();
     if (numbered)
-        f.SetNumber(kp::StrToIntDef(Text(Edit1), 0));
+        f.SetNumber(Text(Edit1));
     else
         f.SetProvisionalDesignation(Text(Edit2));
     f.SetDiscovery(CheckBox1->isChecked());
@@ -716,7 +716,13 @@ bool TReportForm1::Button1Click()
     // An unnumbered satellite's designation names its planet itself.
     if (numbered)
         f.SetPlanet(Text(Edit16));
-    f.SetOrbitType(Text(Edit17));
+    // "C/2019 Y4" carries its orbit type itself.
+    if (numbered || !OrbitTypeOfDesignation(Text(Edit2)))
+        f.SetOrbitType(Text(Edit17));
+    if (!f.Refusal.empty()) {
+        kp::ShowMessage(f.Refusal);
+        return false;
+    }
     if (NamesNoObject(f.Line)) {
         kp::ShowMessage(NoObjectMessage);
         return false;
