@@ -167,7 +167,7 @@ bool PackMinorPlanetForm(const std::string& year, const std::string& rest, std::
     // The extended form of cycle counts from 620: "_", the year since 2000
     // in base 62, the half-month letter, then (count - 620) * 25 plus the
     // second letter's place (A = 0, I left out) in four base-62 digits.
-    if (digits.size() > 6 || std::stoi(digits) < 620)
+    if (digits.empty() || digits.size() > 6 || std::stoi(digits) < 620)
         return false;
     const int y = std::stoi(year) - 2000;
     if (y < 0 || y > 61)

@@ -284,6 +284,8 @@ TEST(OpticalFormat1, DesignationsWithoutAPackedFormAreRefused)
         "2061 AA591674" /* past zzzz */,
         "ABCDEFGH",
         "2040 P-L2",
+        "0998 SA",
+        "1998 SA1234567",
     };
     for (const char* typed : minorPlanets) {
         std::string packed;
