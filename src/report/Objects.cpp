@@ -279,7 +279,7 @@ void DesingationObservedObject::Refuse(const std::string& what, const std::strin
 {
     // The first one is said: it is the one the user sees in the line.
     if (Refusal.empty())
-        Refusal = " " + what + " \"" + text + "\" has no place in columns " + columns + " of a " + kind +
+        Refusal = " " + what + " \"" + text + "\" has no place in " + columns + " of a " + kind +
                   " line: the line is not built ";
 }
 
@@ -309,7 +309,7 @@ void DesignationMinorPlanet::SetNumber(int32_t number)
         }
     } else {
         field = Blanks(5);
-        Refuse("Number", kp::IntToStr(number), "1 - 5", "minor planet");
+        Refuse("Number", kp::IntToStr(number), "columns 1 - 5", "minor planet");
     }
     Put(1, field);
 }
@@ -323,7 +323,7 @@ void DesignationMinorPlanet::SetProvisionalDesignation(const std::string& design
         return;
     }
     Put(6, Blanks(7));
-    Refuse("Designation", designation, "6 - 12", "minor planet");
+    Refuse("Designation", designation, "columns 6 - 12", "minor planet");
 }
 
 void DesignationMinorPlanet::SetDiscovery(bool discovery)
@@ -334,7 +334,7 @@ void DesignationMinorPlanet::SetDiscovery(bool discovery)
 void DesignationComet::SetNumber(int32_t number)
 {
     if (number < 1 || number > 9999)
-        Refuse("Number", kp::IntToStr(number), "1 - 4", "comet");
+        Refuse("Number", kp::IntToStr(number), "columns 1 - 4", "comet");
     Put(1, NumberField(number, 9999, 4));
 }
 
@@ -354,7 +354,7 @@ void DesignationComet::SetProvisionalDesignation(const std::string& designation)
         return;
     }
     Put(6, Blanks(7));
-    Refuse("Designation", designation, "5 - 12", "comet");
+    Refuse("Designation", designation, "columns 5 - 12", "comet");
 }
 
 void DesignationComet::SetOrbitType(const std::string& orbitType)
@@ -362,7 +362,7 @@ void DesignationComet::SetOrbitType(const std::string& orbitType)
     const std::string type = FirstOrBlank(orbitType);
     if (std::string("CPDXIA").find(type[0]) == std::string::npos) {
         Put(5, " ");
-        Refuse("Orbit type", orbitType, "5", "comet");
+        Refuse("Orbit type", orbitType, "column 5", "comet");
         return;
     }
     Put(5, type);
@@ -371,7 +371,7 @@ void DesignationComet::SetOrbitType(const std::string& orbitType)
 void DesignationNaturalSatellite::SetNumber(int32_t number)
 {
     if (number < 1 || number > 999)
-        Refuse("Number", kp::IntToStr(number), "2 - 4", "natural satellite");
+        Refuse("Number", kp::IntToStr(number), "columns 2 - 4", "natural satellite");
     Put(2, NumberField(number, 999, 3) + "S");
 }
 
@@ -384,7 +384,7 @@ void DesignationNaturalSatellite::SetProvisionalDesignation(const std::string& d
         return;
     }
     Put(5, "S" + Blanks(7));
-    Refuse("Designation", designation, "5 - 12", "natural satellite");
+    Refuse("Designation", designation, "columns 5 - 12", "natural satellite");
 }
 
 void DesignationNaturalSatellite::SetPlanet(const std::string& planet)
@@ -392,7 +392,7 @@ void DesignationNaturalSatellite::SetPlanet(const std::string& planet)
     const std::string letter = FirstOrBlank(planet);
     if (!IsUpper(letter[0])) {
         Put(1, " ");
-        Refuse("Planet identifier", planet, "1", "natural satellite");
+        Refuse("Planet identifier", planet, "column 1", "natural satellite");
         return;
     }
     Put(1, letter);
@@ -433,15 +433,15 @@ void OpticalFormat1::SetNumber(const std::string& typed)
     switch (ObjectKind) {
     case MINOR_PLANETS:
         Put(1, Blanks(5));
-        Refuse("Number", typed, "1 - 5", "minor planet");
+        Refuse("Number", typed, "columns 1 - 5", "minor planet");
         break;
     case COMETS:
         Put(1, Blanks(4));
-        Refuse("Number", typed, "1 - 4", "comet");
+        Refuse("Number", typed, "columns 1 - 4", "comet");
         break;
     case NATURAL_SATELLITES:
         Put(2, Blanks(3) + "S");
-        Refuse("Number", typed, "2 - 4", "natural satellite");
+        Refuse("Number", typed, "columns 2 - 4", "natural satellite");
         break;
     default:
         break;

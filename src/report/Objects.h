@@ -64,7 +64,7 @@ public:
 protected:
     // Writes text into the columns from `column` (1-based) on, within the line.
     void Put(int column, const std::string& text);
-    // Refusal for `what` (its text quoted) in columns `columns` of a `kind` line.
+    // Refusal for `what` (its text quoted) in `columns` ("columns 1 - 5") of a `kind` line.
     void Refuse(const std::string& what, const std::string& text, const char* columns, const char* kind);
     // The magnitude columns were left blank: no band either.
     bool MagnitudeBlank = false;
