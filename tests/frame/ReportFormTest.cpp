@@ -51,13 +51,14 @@ struct DefaultsFiles {
     ~DefaultsFiles() { std::filesystem::remove_all(folder); }
 };
 
-// The file cannot be read while a form starts: mode 0, and as root an
+// Files that cannot be read while a form starts: mode 0, and as root an
 // unprivileged effective user, whom mode 0 refuses.
 class UnreadableWhileStarting {
 public:
-    explicit UnreadableWhileStarting(std::string path) : path_(std::move(path))
+    explicit UnreadableWhileStarting(std::vector<std::string> paths) : paths_(std::move(paths))
     {
-        std::filesystem::permissions(path_, std::filesystem::perms::none);
+        for (const std::string& p : paths_)
+            std::filesystem::permissions(p, std::filesystem::perms::none);
         if (::geteuid() == 0) {
             EXPECT_EQ(::seteuid(65534), 0);
             root_ = true;
@@ -67,12 +68,13 @@ public:
     {
         if (root_ && ::seteuid(0) == 0)
             root_ = false;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        for (const std::string& p : paths_)
+            std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
     ~UnreadableWhileStarting() { Restore(); }
 
 private:
-    std::string path_;
+    std::vector<std::string> paths_;
     bool root_ = false;
 };
 
@@ -171,25 +173,33 @@ TEST(ReportForm, StartWithANewAcknowledgementAndWithMissingFiles)
         EXPECT_EQ(written.OBS, "A. Observer");
     }
     {
-        // A details file that cannot be read is left as it is, at the close and
-        // when "Load Report" saves the settings.
+        // Defaults files that cannot be read are left as they are, at the close
+        // and when "Load Report" saves the settings, each with a message.
         kp::ScopedScriptedDialogs dialogs;
         DefaultsFiles files;
-        const std::string path = files.folder + "MPCDetais.ini";
+        const std::string detais = files.folder + "MPCDetais.ini", objects = files.folder + "RepObDe.ini";
         {
-            UnreadableWhileStarting unreadable(path);
+            UnreadableWhileStarting unreadable({detais, objects});
             TReportForm1 form;
             unreadable.Restore();
+            EXPECT_EQ(dialogs.Messages().size(), 2u);
             EXPECT_EQ(T(form.Edit1COD), "XXX");
-            ASSERT_TRUE(form.CheckBox2->isChecked());
+            ASSERT_TRUE(form.CheckBox2->isChecked() && form.CheckBox3->isChecked());
+            const std::vector<std::string> leftAlone = {
+                " " + detais + " could not be read at the start and is left as it is ",
+                " " + objects + " could not be read at the start and is left as it is "};
             dialogs.Reset();
             dialogs.boxAnswers = {kp::mrNo, kp::mrYes};
             dialogs.fileAnswers.push_back({}); // no report chosen
             form.Load1Click();
-            EXPECT_EQ(dialogs.Messages().back(), " " + path + " could not be read at the start and is left as it is ");
+            EXPECT_EQ(dialogs.Messages(),
+                      (std::vector<std::string>{" Save Report ? ", " Save Settings ? ", leftAlone[0], leftAlone[1]}));
+            dialogs.Reset();
             form.FormDestroy();
+            EXPECT_EQ(dialogs.Messages(), leftAlone);
         }
-        EXPECT_EQ(kt::ReadFile(path), DetaisFile);
+        EXPECT_EQ(kt::ReadFile(detais), DetaisFile);
+        EXPECT_EQ(kt::ReadFile(objects), ObjectsFile);
     }
     {
         // No MPCDetais.ini: the details written at the end hold no edit's name.

@@ -601,12 +601,15 @@ void TReportForm1::FormCreate()
     SaveDialogObj.initialDir = defaults;
     ObjectsDefaultsPath = ::ObjectsDefaultsPath();
     CopyingToObjects = CopyingToDetais = Loading = false;
-    // Without the objects' defaults the page keeps its first texts; the
-    // details are read all the same, or the close would write over them.
+    // A file that is not there holds nothing to lose; one that is there but
+    // could not be read is left as it is. Without the objects' defaults the
+    // page keeps its first texts, and the details are read all the same.
+    objectsFileKnown_ = SurelyAbsent(ObjectsDefaultsPath);
     try {
         kp::TStringList read;
         read.LoadFromFile(ObjectsDefaultsPath);
         ObjectsDefaults = read;
+        objectsFileKnown_ = true;
         ObjectsDefaultsFromStringList();
     } catch (const std::exception& e) {
         kp::ShowException(e);
@@ -616,8 +619,6 @@ void TReportForm1::FormCreate()
     OpenDialog1.initialDir = reports;
     SaveDialog2.initialDir = defaults;
     SaveDialogD1.initialDir = reports;
-    // A file that is not there holds nothing to lose; one that is there but
-    // could not be read is left as it is.
     detaisFileKnown_ = SurelyAbsent(MPCDetaisPath());
     try {
         Detais.LoadFromFile(MPCDetaisPath());
@@ -633,14 +634,28 @@ void TReportForm1::FormCreate()
     UpdateReport1Click();
 }
 
-bool TReportForm1::SaveDetaisDefaults()
+bool TReportForm1::WriteDefaults(const kp::TStringList& lines, const std::string& path, bool& known)
 {
-    if (!detaisFileKnown_ && !SurelyAbsent(MPCDetaisPath()))
+    if (!known && !SurelyAbsent(path)) {
+        kp::ShowMessage(" " + path + " could not be read at the start and is left as it is ");
         return false;
-    EditFieldsToDetais();
-    Detais.SaveToFile(MPCDetaisPath());
-    detaisFileKnown_ = true;
+    }
+    SaveLinesToFile(lines, path);
+    known = true;
     return true;
+}
+
+void TReportForm1::SaveDetaisDefaults()
+{
+    EditFieldsToDetais();
+    Detais.BuildLines();
+    WriteDefaults(Detais.Lines, MPCDetaisPath(), detaisFileKnown_);
+}
+
+void TReportForm1::SaveObjectsDefaults()
+{
+    ObjectsDefaultsToStringList();
+    WriteDefaults(ObjectsDefaults, ObjectsDefaultsPath, objectsFileKnown_);
 }
 
 void TReportForm1::FormDestroy()
@@ -648,10 +663,7 @@ void TReportForm1::FormDestroy()
     if (CheckBox2->isChecked())
         kp::Guarded([this] { SaveDetaisDefaults(); });
     if (CheckBox3->isChecked())
-        kp::Guarded([this] {
-            ObjectsDefaultsToStringList();
-            SaveLinesToFile(ObjectsDefaults, ObjectsDefaultsPath);
-        });
+        kp::Guarded([this] { SaveObjectsDefaults(); });
 }
 
 void TReportForm1::showEvent(QShowEvent* event)
@@ -1021,6 +1033,8 @@ void TReportForm1::ObjectsDefaultsSaveasdefault1Click()
         return;
     ObjectsDefaultsToStringList();
     SaveLinesToFile(ObjectsDefaults, path);
+    if (SameFile(path, ObjectsDefaultsPath))
+        objectsFileKnown_ = true;
 }
 
 void TReportForm1::ObjectsDefaultsLoaddefatuts1Click()
@@ -1031,6 +1045,8 @@ void TReportForm1::ObjectsDefaultsLoaddefatuts1Click()
     kp::TStringList read;
     read.LoadFromFile(files.front());
     ObjectsDefaults = read;
+    if (SameFile(files.front(), ObjectsDefaultsPath))
+        objectsFileKnown_ = true;
     ObjectsDefaultsFromStringList();
 }
 
@@ -1211,10 +1227,8 @@ void TReportForm1::Load1Click()
     if (AskYesNoCancel(" Save Report ? "))
         SaveReport();
     if (AskYesNoCancel(" Save Settings ? ")) {
-        if (!SaveDetaisDefaults())
-            kp::ShowMessage(" " + MPCDetaisPath() + " could not be read at the start and is left as it is ");
-        ObjectsDefaultsToStringList();
-        SaveLinesToFile(ObjectsDefaults, ObjectsDefaultsPath);
+        SaveDetaisDefaults();
+        SaveObjectsDefaults();
     }
     std::vector<std::string> files;
     if (!kp::dialogs().OpenDialog(OpenDialog1, files) || files.empty())
