@@ -303,7 +303,8 @@ TEST(OpticalFormat1, DesignationsWithoutAPackedFormAreRefused)
     }
 }
 
-// The three designations: packed, or refused naming the text; never cut.
+// Cut to seven columns, these would name another object: each is packed, or
+// refused naming the text.
 TEST(OpticalFormat1, TheDesignationColumnsHoldThePackedFormOrNothing)
 {
     struct Row {
