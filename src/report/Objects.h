@@ -1,6 +1,8 @@
 // One observation as a line of the Minor Planet Center's 80-column optical
 // format, built field by field. Every setter rewrites only the columns of its
-// own field; columns are counted from 1 as in the published format.
+// own field, save that a comet designation's orbit type goes into column 5
+// and no magnitude blanks the band too; columns are counted from 1 as in the
+// published format.
 //
 //          1         2         3         4         5         6         7         8
 // 12345678901234567890123456789012345678901234567890123456789012345678901234567890
