@@ -239,8 +239,10 @@ int TFoto::CalculatePositions()
             s.MagCalc = MesureStars->CalculateMagOfObject(s.Intens);
             s.RACalc = alpha;
             s.DECCalc = delta;
-        } else {
+        } else if (MesureStars->ZeroPointValid) {
             m = MesureStars->CalculateMagOfObject(s.Intens);
+        } else {
+            m = 99.9L; // no zero point, no magnitude: the measurer's mark for it
         }
         if (entry.Name == "Center") {
             CentreRA = alpha;

@@ -79,6 +79,7 @@ bool AddCenterAfterRun(TFoto& foto, const TCatalogueReferenceStars& run, const c
 
 TCatalogueReferenceStars CatalogueRun(TFormBildausschnitt& w)
 {
+    TakeStarListLimit(w);
     TCatalogueBand band;
     band.FirstLine = [&w] { return w.Bild->FirstLine; };
     band.Load = [&w](int line) { w.LoadBand(line); };
@@ -174,7 +175,6 @@ void TFormBildausschnitt::AddallGSCStarsasReferenceStars1Click()
 {
     TOstraneForm& frame = FrameOf(*this);
     CatalogueCommandScope scope(*this);
-    Foto->Stars->MaxNumberRefStars = SettAstromVar->MaxNumberRefStars;
     std::vector<std::string> guide;
     if (frame.FormSettAstrom) {
         SearchGSC->SearchList = CatalogueFolders(frame.FormSettAstrom->GscFolders());
@@ -213,7 +213,6 @@ void TFormBildausschnitt::AddUSNOStarsasReferenceStars1Click()
 {
     TOstraneForm& frame = FrameOf(*this);
     CatalogueCommandScope scope(*this);
-    Foto->Stars->MaxNumberRefStars = SettAstromVar->MaxNumberRefStars;
     PrepareMesure();
     MesureStars->Clear();
     MesureStars->PreCentre = 1;
@@ -249,7 +248,7 @@ void TFormBildausschnitt::AddallGSCStars1Click()
 void TFormBildausschnitt::AddReferenceStarGSCNr1Click()
 {
     // Nothing can be added, so there is no reference star to take the header from.
-    if (StarListFull(*Foto))
+    if (StarListFull(*this))
         return;
     kp::Guarded([this] { MessureAndAddObject(1); });
     SetRaDecFromRefStar();
@@ -307,6 +306,7 @@ void TFormBildausschnitt::Test1Click()
     if (!ReadTypedStar(*this, text, true, "Test1Click(TObject *Sender)", star))
         return;
     const TFileInfo& fi = Bild->FileInfo;
+    TakeStarListLimit(*this);
     Foto->SetPlateParameters(fi.GetXPixelSize(), fi.GetYPixelSize(), 0, 1, 278.4L, 12.5L, fi.GetWidth(),
                              fi.GetHeight());
     Foto->AddStar(1, text, X, Y, star.Ra, star.Dec, 0, 0, 0, 0, 0, 0);

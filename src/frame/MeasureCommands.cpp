@@ -77,11 +77,17 @@ void ConnectMeasureCommands(TFormBildausschnitt& w, TOstraneForm& frame)
                           });
 }
 
-bool StarListFull(const TFoto& foto)
+void TakeStarListLimit(TFormBildausschnitt& w)
 {
-    if (!foto.Stars->Full())
+    w.Foto->Stars->MaxNumberRefStars = w.SettAstromVar->MaxNumberRefStars;
+}
+
+bool StarListFull(TFormBildausschnitt& w)
+{
+    TakeStarListLimit(w);
+    if (!w.Foto->Stars->Full())
         return false;
-    kp::ShowMessage(StarListFullMessage(*foto.Stars));
+    kp::ShowMessage(StarListFullMessage(*w.Foto->Stars));
     return true;
 }
 
@@ -199,7 +205,7 @@ void TFormBildausschnitt::InputXY(long double& X, long double& Y)
 
 void TFormBildausschnitt::MessureAndAddObjectFromGSC(int Ref, int SetXY)
 {
-    if (StarListFull(*Foto))
+    if (StarListFull(*this))
         return;
     PrepareMesure();
     PreCentreOff off{*MesureStars};
@@ -253,7 +259,7 @@ void TFormBildausschnitt::AddObjecttomesureinputxy1Click()
 
 void TFormBildausschnitt::AddRefStarRaDec(int kind)
 {
-    if (StarListFull(*Foto))
+    if (StarListFull(*this))
         return;
     PrepareMesure();
     // Fixed flags: a typed star is a reference, measured without pre-centring.
@@ -393,6 +399,7 @@ void TFormBildausschnitt::CalculatePositions1Click()
     LoadSetRefPending = 0;
     BusyCursor busy(Image1);
     TFileInfo& info = Bild->FileInfo;
+    TakeStarListLimit(*this); // for "Center"
     const TPlateRun run = RunPlateSolution(*Foto, *SettAstromVar, info, *MesureStars);
     if (run == TPlateRun::ListFull)
         return;

@@ -7,9 +7,13 @@ class TFormBildausschnitt;
 class TFoto;
 class TOstraneForm;
 
+// The window's star list takes the "Max number of reference stars" setting
+// as it stands now; every command that adds a star takes it first, so that a
+// raised setting holds at once and not only after a catalogue run.
+void TakeStarListLimit(TFormBildausschnitt& w);
 // A full star list is said before anything is measured or asked: true after
-// that message.
-bool StarListFull(const TFoto& foto);
+// that message. The limit is taken first.
+bool StarListFull(TFormBildausschnitt& w);
 
 // The window's band as it is shown, with the pixels actually read.
 TShownBand ShownBand(const TFormBildausschnitt& w);

@@ -1,5 +1,6 @@
 #include "frame/SettingsCommands.h"
 
+#include "frame/MeasureCommands.h"
 #include "frame/MenuItems.h"
 
 #include "astrometry/Foto.h"
@@ -378,7 +379,7 @@ void TFormBildausschnitt::MesureReferenceStarsagain1Click()
 {
     TOstraneForm& frame = *frame_;
     const TSettAstromVar& settings = *SettAstromVar;
-    Foto->Stars->MaxNumberRefStars = settings.MaxNumberRefStars;
+    TakeStarListLimit(*this);
     // A solution without "Center" would keep the old tangent point: nothing is measured.
     if (!CentreFitsAfterMeasuringAgain(*Foto->Stars)) {
         kp::ShowMessage(StarListFullMessage(*Foto->Stars));

@@ -1,5 +1,6 @@
 // The image window's star marks on its display picture and its built-in test
 
+#include "frame/MeasureCommands.h"
 #include "frame/MenuItems.h"
 // cases of the plate solution.
 #include "frame/StarMarks.h"
@@ -162,6 +163,7 @@ void ShowTestSolution(TFoto& foto, TReportList* rows, TFormAstrometrie* results,
 // keeps the zero point of its own solution.
 void TFormBildausschnitt::CalculateTestValues1Click()
 {
+    TakeStarListLimit(*this);
     const std::unique_ptr<TFoto> plate = TestPlate(*Foto);
     TMesureStars measurer;
     SolveTestValues(*plate, &measurer);
@@ -171,6 +173,7 @@ void TFormBildausschnitt::CalculateTestValues1Click()
 void TFormBildausschnitt::CalculateTestValuesCCD1Click()
 {
     LoadSetRefPending = 0;
+    TakeStarListLimit(*this);
     const std::unique_ptr<TFoto> plate = TestPlate(*Foto);
     TMesureStars measurer;
     SolveTestValuesCCD(*plate, &measurer);

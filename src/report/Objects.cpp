@@ -85,58 +85,184 @@ std::string Trimmed(const std::string& s)
 
 } // namespace
 
-std::string PackProvisionalDesignation(const std::string& designation)
+namespace {
+
+bool IsLetterOrDigit(char c)
 {
-    const std::string d = Trimmed(designation);
-    // "YYYY " and the rest; centuries 10 to 35 have their letters A to Z.
-    if (d.size() < 6 || d[4] != ' ' || !IsDigits(d.substr(0, 4)))
-        return designation;
-    const std::string year = d.substr(0, 4);
-    const std::string rest = d.substr(5);
-    // Survey designations: "2040 P-L", "3138 T-1", "T-2", "T-3".
-    if (rest == "P-L")
-        return "PLS" + year;
-    if (rest.size() == 3 && rest[0] == 'T' && rest[1] == '-' && rest[2] >= '1' && rest[2] <= '3')
-        return std::string("T") + rest[2] + "S" + year;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A packed or temporary designation, written as it is: one word of at most
+// 7 letters and digits, or an extended packed form ("_OA004S").
+bool IsOneWord(const std::string& d)
+{
+    if (d.empty() || d.size() > 7)
+        return false;
+    return std::all_of(d.begin() + (d[0] == '_' ? 1 : 0), d.end(), IsLetterOrDigit) && d != "_";
+}
+
+// Half-month letters A-Y and second letters A-Z skip I; Z is no half-month.
+bool HalfMonthLetter(char c)
+{
+    return IsUpper(c) && c != 'I' && c != 'Z';
+}
+bool SecondLetter(char c)
+{
+    return IsUpper(c) && c != 'I';
+}
+
+// "YYYY" of an unpacked designation as the century letter and two digits
+// (1800 -> "I00", 2000 -> "K00"); false outside the years A to Z stand for.
+bool PackedYear(const std::string& year, std::string& out)
+{
+    if (year.size() != 4 || !IsDigits(year))
+        return false;
     const int century = (year[0] - '0') * 10 + (year[1] - '0');
     if (century < 10 || century > 35)
-        return designation;
-    const std::string head = std::string(1, static_cast<char>('A' + century - 10)) + year.substr(2, 2);
-    // The order number: 0..619 as two characters, the tens in base 62.
-    auto packNumber = [](const std::string& digits, std::string& out) {
-        if (digits.empty()) {
-            out = "00";
-            return true;
-        }
-        if (!IsDigits(digits) || digits.size() > 3)
+        return false;
+    out = std::string(1, static_cast<char>('A' + century - 10)) + year.substr(2, 2);
+    return true;
+}
+
+// An order or cycle number of 0..619 as two characters, the tens in base 62;
+// digits empty reads 0.
+bool PackedCount(const std::string& digits, int& n, std::string& out)
+{
+    n = 0;
+    if (!digits.empty()) {
+        if (!IsDigits(digits) || digits.size() > 6)
             return false;
-        const int n = std::stoi(digits);
-        if (n > 619)
-            return false;
-        out = std::string(1, Base62(n / 10)) + static_cast<char>('0' + n % 10);
-        return true;
-    };
-    std::string number;
-    // Minor planet: half-month letter, second letter, order number.
-    if (rest.size() >= 2 && IsUpper(rest[0]) && IsUpper(rest[1]) && packNumber(rest.substr(2), number))
-        return head + rest[0] + number + rest[1];
-    // Comet: half-month letter, number, optional fragment "-A".
-    if (rest.size() >= 2 && IsUpper(rest[0])) {
-        std::string digits = rest.substr(1);
-        char fragment = '0';
-        if (digits.size() >= 3 && digits[digits.size() - 2] == '-' && IsUpper(digits.back())) {
-            fragment = static_cast<char>(digits.back() - 'A' + 'a');
-            digits.resize(digits.size() - 2);
-        }
-        if (!digits.empty() && packNumber(digits, number))
-            return head + rest[0] + number + fragment;
+        n = std::stoi(digits);
     }
-    return designation;
+    if (n > 619)
+        return false;
+    out = std::string(1, Base62(n / 10)) + static_cast<char>('0' + n % 10);
+    return true;
+}
+
+// "YYYY" and the rest after its one blank.
+bool SplitYear(const std::string& d, std::string& year, std::string& rest)
+{
+    if (d.size() < 6 || d[4] != ' ' || !IsDigits(d.substr(0, 4)))
+        return false;
+    year = d.substr(0, 4);
+    rest = d.substr(5);
+    return true;
+}
+
+// "YYYY HLn": a minor planet's provisional designation, cycle count n.
+bool PackMinorPlanetForm(const std::string& year, const std::string& rest, std::string& packed)
+{
+    if (rest.size() < 2 || !HalfMonthLetter(rest[0]) || !SecondLetter(rest[1]))
+        return false;
+    const std::string digits = rest.substr(2);
+    if (!digits.empty() && !IsDigits(digits))
+        return false;
+    std::string head, count;
+    int n = 0;
+    if (PackedYear(year, head) && PackedCount(digits, n, count)) {
+        packed = head + rest[0] + count + rest[1];
+        return true;
+    }
+    // The extended form of cycle counts from 620: "_", the year since 2000
+    // in base 62, the half-month letter, then (count - 620) * 25 plus the
+    // second letter's place (A = 0, I left out) in four base-62 digits.
+    if (digits.empty() || digits.size() > 6 || std::stoi(digits) < 620)
+        return false;
+    const int y = std::stoi(year) - 2000;
+    if (y < 0 || y > 61)
+        return false;
+    const int64_t letter = rest[1] - 'A' - (rest[1] > 'I' ? 1 : 0);
+    int64_t v = (std::stoll(digits) - 620) * 25 + letter;
+    if (v >= 62LL * 62 * 62 * 62)
+        return false;
+    std::string tail(4, '0');
+    for (int i = 3; i >= 0; --i, v /= 62)
+        tail[static_cast<size_t>(i)] = Base62(static_cast<int>(v % 62));
+    packed = std::string("_") + Base62(y) + rest[0] + tail;
+    return true;
+}
+
+} // namespace
+
+bool PackMinorPlanetDesignation(const std::string& unpacked, std::string& packed)
+{
+    std::string year, rest;
+    if (!SplitYear(Trimmed(unpacked), year, rest))
+        return false;
+    // Survey designations: "2040 P-L", "3138 T-1", "T-2", "T-3".
+    if (rest == "P-L") {
+        packed = "PLS" + year;
+        return true;
+    }
+    if (rest.size() == 3 && rest[0] == 'T' && rest[1] == '-' && rest[2] >= '1' && rest[2] <= '3') {
+        packed = std::string("T") + rest[2] + "S" + year;
+        return true;
+    }
+    return PackMinorPlanetForm(year, rest, packed);
+}
+
+char OrbitTypeOfDesignation(const std::string& designation)
+{
+    const std::string d = Trimmed(designation);
+    if (d.size() > 2 && d[1] == '/' && std::string("CPDXIA").find(d[0]) != std::string::npos)
+        return d[0];
+    return 0;
+}
+
+bool PackCometDesignation(const std::string& unpacked, std::string& packed, char& orbitType)
+{
+    std::string d = Trimmed(unpacked);
+    orbitType = OrbitTypeOfDesignation(d);
+    if (orbitType)
+        d.erase(0, 2);
+    std::string year, rest;
+    if (!SplitYear(d, year, rest) || rest.size() < 2 || !HalfMonthLetter(rest[0]))
+        return false;
+    // One that was found as a minor planet keeps that designation.
+    if (IsUpper(rest[1]))
+        return PackMinorPlanetForm(year, rest, packed);
+    // Half-month letter, number, optional fragment "-B" (lower case when packed).
+    std::string digits = rest.substr(1);
+    char fragment = '0';
+    if (digits.size() >= 3 && digits[digits.size() - 2] == '-' && IsUpper(digits.back())) {
+        fragment = static_cast<char>(digits.back() - 'A' + 'a');
+        digits.resize(digits.size() - 2);
+    }
+    std::string head, count;
+    int n = 0;
+    if (digits.empty() || !PackedYear(year, head) || !PackedCount(digits, n, count) || n == 0)
+        return false;
+    packed = head + rest[0] + count + fragment;
+    return true;
+}
+
+bool PackSatelliteDesignation(const std::string& unpacked, std::string& packed)
+{
+    // "S/YYYY P n": the planet's letter where a comet has its half-month.
+    const std::string d = Trimmed(unpacked);
+    std::string year, rest;
+    if (d.size() < 2 || d.compare(0, 2, "S/") != 0 || !SplitYear(d.substr(2), year, rest))
+        return false;
+    if (rest.size() < 2 || !IsUpper(rest[0]))
+        return false;
+    const std::string digits = rest[1] == ' ' ? rest.substr(2) : rest.substr(1);
+    std::string head, count;
+    int n = 0;
+    if (digits.empty() || !PackedYear(year, head) || !PackedCount(digits, n, count) || n == 0)
+        return false;
+    packed = head + rest[0] + count + "0";
+    return true;
 }
 
 bool NamesNoObject(const std::string& line)
 {
-    return line.substr(0, 12).find_first_not_of(' ') == std::string::npos;
+    // Column 1 (a planet letter) and column 5 (an orbit type, the "S" of a
+    // satellite) name no object alone; every number fills columns 2-4.
+    auto blank = [&line](size_t from, size_t n) {
+        return line.substr(from, n).find_first_not_of(' ') == std::string::npos;
+    };
+    return blank(1, 3) && blank(5, 7);
 }
 
 DesingationObservedObject::DesingationObservedObject() : Line(80, ' ') {}
@@ -144,6 +270,17 @@ DesingationObservedObject::DesingationObservedObject() : Line(80, ' ') {}
 void DesingationObservedObject::ClearLine()
 {
     Line.assign(80, ' ');
+    Refusal.clear();
+    MagnitudeBlank = false;
+}
+
+void DesingationObservedObject::Refuse(const std::string& what, const std::string& text, const char* columns,
+                                       const char* kind)
+{
+    // The first one is said: it is the one the user sees in the line.
+    if (Refusal.empty())
+        Refusal = " " + what + " \"" + text + "\" has no place in " + columns + " of a " + kind +
+                  " line: the line is not built ";
 }
 
 void DesingationObservedObject::Put(int column, const std::string& text)
@@ -172,13 +309,21 @@ void DesignationMinorPlanet::SetNumber(int32_t number)
         }
     } else {
         field = Blanks(5);
+        Refuse("Number", kp::IntToStr(number), "columns 1 - 5", "minor planet");
     }
     Put(1, field);
 }
 
 void DesignationMinorPlanet::SetProvisionalDesignation(const std::string& designation)
 {
-    Put(6, PadRight(PackProvisionalDesignation(designation), 7));
+    const std::string d = Trimmed(designation);
+    std::string packed;
+    if (PackMinorPlanetDesignation(d, packed) || IsOneWord(d) || d.empty()) {
+        Put(6, PadRight(packed.empty() ? d : packed, 7));
+        return;
+    }
+    Put(6, Blanks(7));
+    Refuse("Designation", designation, "columns 6 - 12", "minor planet");
 }
 
 void DesignationMinorPlanet::SetDiscovery(bool discovery)
@@ -188,32 +333,69 @@ void DesignationMinorPlanet::SetDiscovery(bool discovery)
 
 void DesignationComet::SetNumber(int32_t number)
 {
+    if (number < 1 || number > 9999)
+        Refuse("Number", kp::IntToStr(number), "columns 1 - 4", "comet");
     Put(1, NumberField(number, 9999, 4));
 }
 
 void DesignationComet::SetProvisionalDesignation(const std::string& designation)
 {
-    Put(6, PadLeft(PackProvisionalDesignation(designation), 7));
+    const std::string d = Trimmed(designation);
+    std::string packed;
+    char type = 0;
+    if (PackCometDesignation(d, packed, type)) {
+        if (type)
+            Put(5, std::string(1, type));
+        Put(6, packed);
+        return;
+    }
+    if (IsOneWord(d) || d.empty()) {
+        Put(6, PadLeft(d, 7));
+        return;
+    }
+    Put(6, Blanks(7));
+    Refuse("Designation", designation, "columns 5 - 12", "comet");
 }
 
 void DesignationComet::SetOrbitType(const std::string& orbitType)
 {
-    Put(5, FirstOrBlank(orbitType));
+    const std::string type = FirstOrBlank(orbitType);
+    if (std::string("CPDXIA").find(type[0]) == std::string::npos) {
+        Put(5, " ");
+        Refuse("Orbit type", orbitType, "column 5", "comet");
+        return;
+    }
+    Put(5, type);
 }
 
 void DesignationNaturalSatellite::SetNumber(int32_t number)
 {
+    if (number < 1 || number > 999)
+        Refuse("Number", kp::IntToStr(number), "columns 2 - 4", "natural satellite");
     Put(2, NumberField(number, 999, 3) + "S");
 }
 
 void DesignationNaturalSatellite::SetProvisionalDesignation(const std::string& designation)
 {
-    Put(5, "S" + PadLeft(designation, 7));
+    const std::string d = Trimmed(designation);
+    std::string packed;
+    if (PackSatelliteDesignation(d, packed) || IsOneWord(d) || d.empty()) {
+        Put(5, "S" + PadLeft(packed.empty() ? d : packed, 7));
+        return;
+    }
+    Put(5, "S" + Blanks(7));
+    Refuse("Designation", designation, "columns 5 - 12", "natural satellite");
 }
 
 void DesignationNaturalSatellite::SetPlanet(const std::string& planet)
 {
-    Put(1, FirstOrBlank(planet));
+    const std::string letter = FirstOrBlank(planet);
+    if (!IsUpper(letter[0])) {
+        Put(1, " ");
+        Refuse("Planet identifier", planet, "column 1", "natural satellite");
+        return;
+    }
+    Put(1, letter);
 }
 
 OpticalFormat1::OpticalFormat1()
@@ -235,6 +417,31 @@ void OpticalFormat1::SetNumber(int32_t number)
         break;
     case NATURAL_SATELLITES:
         DesignationNaturalSatellite::SetNumber(number);
+        break;
+    default:
+        break;
+    }
+}
+
+void OpticalFormat1::SetNumber(const std::string& typed)
+{
+    const int32_t number = kp::StrToIntDef(typed, 0);
+    if (number > 0) {
+        SetNumber(number);
+        return;
+    }
+    switch (ObjectKind) {
+    case MINOR_PLANETS:
+        Put(1, Blanks(5));
+        Refuse("Number", typed, "columns 1 - 5", "minor planet");
+        break;
+    case COMETS:
+        Put(1, Blanks(4));
+        Refuse("Number", typed, "columns 1 - 4", "comet");
+        break;
+    case NATURAL_SATELLITES:
+        Put(2, Blanks(3) + "S");
+        Refuse("Number", typed, "columns 2 - 4", "natural satellite");
         break;
     default:
         break;
@@ -361,32 +568,36 @@ void OpticalFormat1::SetDec(long double degrees)
 void OpticalFormat1::SetMagnitude(long double magnitude)
 {
     int64_t mm = 0; // thousandths of a magnitude
-    std::string text;
-    if (RoundedUnits(magnitude, 1000.0L, 100, mm) && mm >= 0 && mm < 100000) {
-        text = ZeroPadded(mm / 1000, 2) + "." + ZeroPadded(mm % 1000, 3);
-        switch (DigitsMAG) {
-        case -1:
-            text.clear();
-            break;
-        // The decimal point stays in column 68: without it a reader of the
-        // format's F5.2 field takes "16" as 0.16.
-        case 0:
-            text = text.substr(0, 3);
-            break;
-        case 1:
-            text = text.substr(0, 4);
-            break;
-        default:
-            text = text.substr(0, 5);
-            break;
-        }
+    // 99.9 is the measurer's "no magnitude" (no photometric zero point): no
+    // band either, whichever setter comes first.
+    MagnitudeBlank = !RoundedUnits(magnitude, 1000.0L, 100, mm) || mm < 0 || mm >= 99900;
+    if (MagnitudeBlank) {
+        Put(66, Blanks(6));
+        return;
+    }
+    std::string text = ZeroPadded(mm / 1000, 2) + "." + ZeroPadded(mm % 1000, 3);
+    switch (DigitsMAG) {
+    case -1:
+        text.clear();
+        break;
+    // The decimal point stays in column 68: without it a reader of the
+    // format's F5.2 field takes "16" as 0.16.
+    case 0:
+        text = text.substr(0, 3);
+        break;
+    case 1:
+        text = text.substr(0, 4);
+        break;
+    default:
+        text = text.substr(0, 5);
+        break;
     }
     Put(66, PadRight(text, 5));
 }
 
 void OpticalFormat1::SetBand(const std::string& band)
 {
-    Put(71, DigitsMAG == -1 ? std::string(" ") : FirstOrBlank(band));
+    Put(71, DigitsMAG == -1 || MagnitudeBlank ? std::string(" ") : FirstOrBlank(band));
 }
 
 void OpticalFormat1::SetObservatoryCode(const std::string& code)

@@ -45,10 +45,10 @@ struct Field {
         Sky(xp, yp, ra, dec);
         foto.AddStar(1, name, xp, yp, ra, dec, 2024, 3, 14.5L, intens, mag, 0);
     }
-    void Grid(int n)
+    void Grid(int n, long double mag = 12)
     {
         for (int i = 0; i < n; ++i)
-            Ref("GSC " + std::to_string(i), 20 + (i * 263) % 720, 30 + (i * i * 131 + i * 17) % 1900);
+            Ref("GSC " + std::to_string(i), 20 + (i * 263) % 720, 30 + (i * i * 131 + i * 17) % 1900, mag);
     }
     void Object(const std::string& name, long double xp, long double yp, long double intens = 100)
     {
@@ -328,6 +328,15 @@ TEST(Foto, MagnitudesFromTheReferenceStars)
     EXPECT_NEAR(static_cast<double>(fld.Out("obj")->Star->MagCalc), 14.51189, 1e-12);
     EXPECT_NEAR(static_cast<double>(fld.foto.Stars->StarList[0].Star->MagCalc), 12, 1e-12);
     EXPECT_EQ(fld.foto.Stars->StarList.back().Star->MagCalc, 0) << "an object's magnitude is in its output only";
+
+    // Reference stars without magnitudes give no zero point, and the object
+    // the mark of no magnitude, 99.9, which the report leaves out.
+    Field none(1, 100, 20);
+    none.Grid(6, 99.9L);
+    none.Object("obj", 50, 60, 100);
+    ASSERT_EQ(none.foto.CalculatePositions(), 1);
+    EXPECT_EQ(none.measurer.ZeroPointValid, 0);
+    EXPECT_EQ(none.Out("obj")->Star->MagCalc, 99.9L);
 }
 
 TEST(Foto, ObjectsDatedByRightAscension)

@@ -5,17 +5,21 @@
 
 #include "astrometry/Foto.h"
 #include "astrometry/OneStar.h"
+#include "astrometry/SettAstromVar.h"
 #include "astrometry/Stars.h"
 #include "astrometry/forms/FormAstrometrie.h"
+#include "astrometry/forms/FormSettAstrom.h"
 #include "files/FileInfo.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/ImageView.h"
+#include "frame/MeasureCommands.h"
 #include "frame/OKBottomDlg.h"
 #include "measure/MesureStars.h"
 #include "platform/qt/Latin1.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -138,17 +142,54 @@ TEST(MeasureCommands, BadInputChangesNothing)
     }
 }
 
+TEST(MeasureCommands, TheStarListLimitIsTheSettingAsItStands)
+{
+    // "Max number of reference stars" lowered and then raised in the settings
+    // form holds at the next command, with no catalogue run in between.
+    Window t;
+    TStars& stars = *t.w->Foto->Stars;
+    TFormSettAstrom& form = *t.f.frame->FormSettAstrom;
+    t.Trigger("Settings1");
+    form.Edit9->setText("3");
+    ASSERT_EQ(t.w->SettAstromVar->MaxNumberRefStars, 3);
+    auto addByRaDec = [&](const std::string& name) {
+        t.f.dialogs.Reset();
+        t.f.dialogs.inputAnswers = {"20", "100", name};
+        t.Choose(31, 40, "Add Reference Star");
+    };
+    for (const char* name : {"r1", "r2", "r3"})
+        addByRaDec(name);
+    ASSERT_EQ(stars.StarList.size(), 3u);
+    addByRaDec("r4");
+    EXPECT_EQ(t.f.dialogs.Messages(), std::vector<std::string>{StarListFullMessage(stars)});
+    EXPECT_NE(t.LastMessage().find("(3 of 3 entries"), std::string::npos) << t.LastMessage();
+    EXPECT_EQ(stars.StarList.size(), 3u);
+
+    form.Edit9->setText("5");
+    addByRaDec("r4");
+    EXPECT_TRUE(t.f.dialogs.Messages().empty()) << t.LastMessage();
+    EXPECT_EQ(stars.StarList.size(), 4u);
+    // The GSC number command asks for its number instead of saying the list is full.
+    t.f.dialogs.Reset();
+    t.f.dialogs.inputAnswers = {"\x1b"};
+    t.Choose(31, 40, "Add Reference Star, GSC Nr");
+    EXPECT_TRUE(t.f.dialogs.inputAnswers.empty());
+    EXPECT_EQ(t.f.dialogs.Messages().front(), "Stopped ");
+    EXPECT_EQ(stars.StarList.size(), 4u);
+}
+
 TEST(MeasureCommands, AFullStarListSaysSoAndAddsNothing)
 {
     Window t;
     TStars& stars = *t.w->Foto->Stars;
-    stars.MaxNumberRefStars = 5;
+    t.w->SettAstromVar->MaxNumberRefStars = 5;
     for (int i = 0; i < 5; ++i)
         t.w->Foto->AddStar(1, "star " + std::to_string(i), 10 + i, 10, 20, 30, 0, 0, 0, 0, 0, 0);
     // A model with a reference, which the GSC command would offer to take into the header.
     t.w->OneStar->SetRefStar(60, 50, 100, 20);
     const TOneStar before = *t.w->OneStar;
     const int batch = t.w->MesureStars->BatchCount;
+    TakeStarListLimit(*t.w);
     const std::string full = StarListFullMessage(stars);
     EXPECT_NE(full.find("(5 of 5 entries, \"Max number of reference stars\")"), std::string::npos) << full;
     for (const char* caption : {"Add Object to mesure", "Add Object to mesure, input x,y", "Add Reference Star",

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "report/MPCDetais.h"
 #include "report/forms/ReportForm1.h"
+#include "support/ReportSample.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +49,33 @@ struct DefaultsFiles {
             kt::WriteFile(folder + "MPCDetais.ini", detais);
     }
     ~DefaultsFiles() { std::filesystem::remove_all(folder); }
+};
+
+// Files that cannot be read while a form starts: mode 0, and as root an
+// unprivileged effective user, whom mode 0 refuses.
+class UnreadableWhileStarting {
+public:
+    explicit UnreadableWhileStarting(std::vector<std::string> paths) : paths_(std::move(paths))
+    {
+        for (const std::string& p : paths_)
+            std::filesystem::permissions(p, std::filesystem::perms::none);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::seteuid(65534), 0);
+            root_ = true;
+        }
+    }
+    void Restore()
+    {
+        if (root_ && ::seteuid(0) == 0)
+            root_ = false;
+        for (const std::string& p : paths_)
+            std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    ~UnreadableWhileStarting() { Restore(); }
+
+private:
+    std::vector<std::string> paths_;
+    bool root_ = false;
 };
 
 struct AppFirst {
@@ -120,14 +151,55 @@ TEST(ReportForm, StartWithANewAcknowledgementAndWithMissingFiles)
         EXPECT_TRUE(dialogs.Messages().empty());
     }
     {
-        // No RepObDe.ini: one error, and the page keeps its first texts.
+        // No RepObDe.ini: one error, the objects page keeps its first texts,
+        // and the details are read all the same, so the close keeps them.
         kp::ScopedScriptedDialogs dialogs;
         DefaultsFiles files("", DetaisFile);
-        TReportForm1 form;
-        EXPECT_EQ(dialogs.Messages().size(), 1u);
-        EXPECT_EQ(T(form.Edit1COD), "XXX");
-        EXPECT_EQ(T(form.Edit11), "500");
-        EXPECT_TRUE(form.OpenDialog1.initialDir.empty());
+        {
+            TReportForm1 form;
+            EXPECT_EQ(dialogs.Messages().size(), 1u);
+            EXPECT_EQ(T(form.Edit1COD), "B12");
+            EXPECT_EQ(T(form.Edit1CON1), "A. Observer, Somewhere");
+            EXPECT_EQ(T(form.Edit11), "B12");
+            EXPECT_EQ(T(form.Edit3), " ");
+            EXPECT_EQ(form.OpenDialog1.initialDir, kp::ProgramFile("MPC_Reports/"));
+            ASSERT_TRUE(form.CheckBox2->isChecked());
+            form.FormDestroy();
+        }
+        MPCDetais written;
+        written.LoadFromFile(files.folder + "MPCDetais.ini");
+        EXPECT_EQ(written.COD, "B12");
+        EXPECT_EQ(written.CON1, "A. Observer, Somewhere");
+        EXPECT_EQ(written.OBS, "A. Observer");
+    }
+    {
+        // Defaults files that cannot be read are left as they are, at the close
+        // and when "Load Report" saves the settings, each with a message.
+        kp::ScopedScriptedDialogs dialogs;
+        DefaultsFiles files;
+        const std::string detais = files.folder + "MPCDetais.ini", objects = files.folder + "RepObDe.ini";
+        {
+            UnreadableWhileStarting unreadable({detais, objects});
+            TReportForm1 form;
+            unreadable.Restore();
+            EXPECT_EQ(dialogs.Messages().size(), 2u);
+            EXPECT_EQ(T(form.Edit1COD), "XXX");
+            ASSERT_TRUE(form.CheckBox2->isChecked() && form.CheckBox3->isChecked());
+            const std::vector<std::string> leftAlone = {
+                " " + detais + " could not be read at the start and is left as it is ",
+                " " + objects + " could not be read at the start and is left as it is "};
+            dialogs.Reset();
+            dialogs.boxAnswers = {kp::mrNo, kp::mrYes};
+            dialogs.fileAnswers.push_back({}); // no report chosen
+            form.Load1Click();
+            EXPECT_EQ(dialogs.Messages(),
+                      (std::vector<std::string>{" Save Report ? ", " Save Settings ? ", leftAlone[0], leftAlone[1]}));
+            dialogs.Reset();
+            form.FormDestroy();
+            EXPECT_EQ(dialogs.Messages(), leftAlone);
+        }
+        EXPECT_EQ(kt::ReadFile(detais), DetaisFile);
+        EXPECT_EQ(kt::ReadFile(objects), ObjectsFile);
     }
     {
         // No MPCDetais.ini: the details written at the end hold no edit's name.
@@ -174,19 +246,56 @@ TEST(ReportForm, ALineThatNamesNoObjectIsRefused)
     f.form.Button1Click();
     const std::string before = T(f.form.Edit12);
     const std::string objects = f.form.RichEditObjects->toPlainText().toStdString();
-    f.form.Edit1->setText("abc"); // no number: no identification at all
-    f.dialogs.Reset();
-    EXPECT_FALSE(f.form.Button1Click());
-    f.form.Button3Click();
-    EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>(2, NoObjectMessage));
-    EXPECT_EQ(T(f.form.Edit12), before);
-    EXPECT_EQ(f.form.RichEditObjects->toPlainText().toStdString(), objects);
+    // Each refused with its message, the line as it was and nothing added.
+    struct Case {
+        const char* name;
+        QRadioButton* kind;
+        bool numbered;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no number", f.form.RadioButton1, true, "abc",
+         " Number \"abc\" has no place in columns 1 - 5 of a minor planet line: the line is not built "},
+        {"no designation", f.form.RadioButton1, false, "  ", NoObjectMessage},
+        {"a name, no designation", f.form.RadioButton1, false, "433 Eros",
+         " Designation \"433 Eros\" has no place in columns 6 - 12 of a minor planet line: the line is not built "},
+        {"comet without designation", f.form.RadioButton2, false, "", NoObjectMessage},
+        {"satellite number too large", f.form.RadioButton3, true, "1000",
+         " Number \"1000\" has no place in columns 2 - 4 of a natural satellite line: the line is not built "},
+    };
+    for (const Case& c : cases) {
+        c.kind->setChecked(true);
+        (c.numbered ? f.form.RadioButton11 : f.form.RadioButton12)->setChecked(true);
+        (c.numbered ? f.form.Edit1 : f.form.Edit2)->setText(c.typed);
+        f.dialogs.Reset();
+        EXPECT_FALSE(f.form.Button1Click()) << c.name;
+        f.form.Button3Click();
+        EXPECT_EQ(f.dialogs.Messages(), std::vector<std::string>(2, c.message)) << c.name;
+        EXPECT_EQ(T(f.form.Edit12), before) << c.name;
+        EXPECT_EQ(f.form.RichEditObjects->toPlainText().toStdString(), objects) << c.name;
+    }
 
-    // A designation typed unpacked is packed into the line.
+    // Designations typed unpacked are packed into the line; a comet's own
+    // orbit type wins over the orbit-type field.
+    f.form.RadioButton1->setChecked(true);
     f.form.RadioButton12->setChecked(true);
     f.form.Edit2->setText("1998 SF36");
     EXPECT_TRUE(f.form.Button1Click());
     EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     J98S36F");
+    f.form.Edit2->setText("2019 AB620");
+    EXPECT_TRUE(f.form.Button1Click());
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     _JA0001");
+    f.form.RadioButton2->setChecked(true);
+    f.form.Edit17->setText("P");
+    f.form.Edit2->setText("C/2019 Y4");
+    EXPECT_TRUE(f.form.Button1Click());
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "    CK19Y040");
+    f.form.RadioButton3->setChecked(true);
+    f.form.Edit2->setText("S/2000 J 11");
+    EXPECT_TRUE(f.form.Button1Click());
+    EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "    SK00J110");
+    EXPECT_EQ(T(f.form.Edit12).size(), 80u);
 }
 
 TEST(ReportForm, KindsAndDesignations)
@@ -250,6 +359,16 @@ TEST(ReportForm, RowsGoToTheRightNameField)
     EXPECT_TRUE(f.form.RadioButton12->isChecked());
     EXPECT_EQ(T(f.form.Edit12).substr(0, 12), "     J98S36F");
     EXPECT_EQ(T(f.form.Edit1), "");
+
+    // A row measured without a photometric zero point has no magnitude:
+    // columns 66-71 stay blank, the band too.
+    f.AddRow("2000", 10.0, -5.5)->MagCalc = 99.9L;
+    f.ShowList();
+    f.Select({2});
+    f.form.ListBox1Click();
+    //                                    1         2         3         4         5         6         7         8
+    //                           12345678901234567890123456789012345678901234567890123456789012345678901234567890
+    EXPECT_EQ(T(f.form.Edit12), "02000         C2001 02 03.25000000 40 00.000-05 30 00.00                     B12");
 }
 
 TEST(ReportForm, AddingLinesOnceEachAndTheReportFollows)
@@ -388,7 +507,7 @@ TEST(ReportForm, DetaisTextAndItsMessages)
                                         "acknowledge must be filled in "}));
     EXPECT_EQ(TReportForm1::LinesOf(f.form.RichEdit1).Lines(),
               (std::vector<std::string>{"CON [obs@example.org]", "MEA B. Measurer", "TEL 0.3-m reflector + CCD",
-                                        "NET GSC-1.1", "AC2 other@example.org", ""}));
+                                        "NET GSC-1.1", "AC2 other@example.org"}));
     // Read back: the one CON line fills the first contact field only.
     f.form.GetEditFieldsformReport1Click();
     EXPECT_EQ(T(f.form.Edit1CON1), "[obs@example.org]");
@@ -441,6 +560,45 @@ TEST(ReportForm, SaveAndLoadKeepEveryObservationLine)
     EXPECT_EQ(T(f.form.Edit1CON2), "[obs@example.org]");
     EXPECT_FALSE(f.form.CheckBox2->isChecked());
     EXPECT_EQ(TReportForm1::LinesOf(f.form.RichEditReport).Text(), saved);
+}
+
+TEST(ReportForm, ALoadedReportIsSavedBackLineForLine)
+{
+    // A report as users send it: three contact lines, BND, COM, NUM and a
+    // header line typed by hand, then observations of three kinds.
+    std::vector<std::string> lines = kt::SampleReportHeader();
+    lines.insert(lines.end(), {
+                                  //        1         2         3         4         5         6         7         8
+                                  // 345678901234567890123456789012345678901234567890123456789012345678901234567890
+                                  "00433         C2001 02 03.25000 00 40 00.000+01 00 00.00         17.4 R      B12",
+                                  "    CK98A010  C2001 02 03.25000 00 40 00.000+01 00 00.00         17.4 R      B12",
+                                  "J013S         C2001 02 03.25000 00 40 00.000+01 00 00.00         17.4 R      B12",
+                              });
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\r\n";
+    ReportFixture f;
+    kt::TempDir dir;
+    kt::WriteFile(dir.file("in.txt"), text);
+    f.dialogs.boxAnswers = {kp::mrNo, kp::mrNo};
+    f.dialogs.fileAnswers.push_back({dir.file("in.txt")});
+    f.form.Load1Click();
+    EXPECT_EQ(T(f.form.Edit1TEL), "0.3-m f/4 reflector + CCD");
+
+    f.dialogs.Reset();
+    f.dialogs.fileAnswers.push_back({dir.file("out.txt")});
+    f.form.Save1Click();
+    EXPECT_TRUE(f.dialogs.Messages().empty());
+    EXPECT_EQ(kt::ReadFile(dir.file("out.txt")), text);
+
+    // A field edited: its line alone changes, in its place.
+    f.form.Edit1TEL->setText("0.5-m");
+    f.dialogs.Reset();
+    f.dialogs.fileAnswers.push_back({dir.file("out.txt")});
+    f.dialogs.boxAnswers.push_back(kp::mrYes);
+    f.form.Save1Click();
+    const size_t at = text.find("0.3-m f/4 reflector + CCD");
+    EXPECT_EQ(kt::ReadFile(dir.file("out.txt")), text.replace(at, 25, "0.5-m"));
 }
 
 TEST(ReportForm, MenusByPage)

@@ -105,7 +105,7 @@ TEST(OpticalFormat1, SettersKeepOtherColumns)
         {"magnitude", 0, [](OpticalFormat1& f) { f.SetMagnitude(12.5L); }, 66, 70},
         {"band", 0, [](OpticalFormat1& f) { f.SetBand("V"); }, 71, 71},
         {"observatory code", 0, [](OpticalFormat1& f) { f.SetObservatoryCode("G96"); }, 78, 80},
-        {"blank magnitude", 0, [](OpticalFormat1& f) { f.SetMagnitude(kNaN); }, 66, 70},
+        {"no magnitude, no band", 0, [](OpticalFormat1& f) { f.SetMagnitude(kNaN); }, 66, 71},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -216,20 +216,177 @@ TEST(OpticalFormat1, Designations)
     });
 }
 
-TEST(OpticalFormat1, ProvisionalDesignationsArePackedAndPackedOnesKept)
+// Expected packed forms: the examples of the Minor Planet Center's page
+// "Packed Provisional and Permanent Designations" where marked (MPC), else
+// packed by hand by its rules.
+TEST(OpticalFormat1, DesignationsArePackedAsTheMinorPlanetCenterPacksThem)
 {
     const struct {
         const char* typed;
         const char* packed;
-    } rows[] = {
-        {"1998 SF36", "J98S36F"},   {"2007 TA", "K07T00A"},    {" 1995 XA1 ", "J95X01A"}, {"2008 AA360", "K08Aa0A"},
-        {"2099 AZ619", "K99Az9Z"},  {"1850 AB12", "I50A12B"},  {"1995 O1", "J95O010"},    {"1930 J1-B", "J30J01b"},
-        {"2040 P-L", "PLS2040"},    {"3138 T-1", "T1S3138"},   {"J98S36F", "J98S36F"},    {"K07T00A", "K07T00A"},
-        {"PLS2040", "PLS2040"},     {"A00001", "A00001"},      {"2008 AA620", "2008 AA620"}, // beyond packing
-        {"1998 sf36", "1998 sf36"}, {"0998 SF36", "0998 SF36"}, {"", ""},
+    } minorPlanets[] = {
+        {"1995 XA", "J95X00A"},    {"1995 XL1", "J95X01L"},   {"1995 FB13", "J95F13B"},  // MPC
+        {"1998 SQ108", "J98SA8Q"}, {"1998 SV127", "J98SC7V"}, {"1998 SS162", "J98SG2S"}, // MPC
+        {"2099 AZ193", "K99AJ3Z"}, {"2008 AA360", "K08Aa0A"}, {"2007 TA418", "K07Tf8A"}, // MPC
+        {"1998 SF36", "J98S36F"},  {" 1995 XA1 ", "J95X01A"}, {"2099 AZ619", "K99Az9Z"},
+        {"2024 AB631", "_OA004S"}, // MPC, cycle from 620
+        {"2019 AB620", "_JA0001"}, {"2025 YZ620", "_PY000O"}, {"2061 AA591673", "_zAzzzp"},
+        {"2040 P-L", "PLS2040"},   {"3138 T-1", "T1S3138"},   {"1010 T-2", "T2S1010"}, // MPC
+        {"4101 T-3", "T3S4101"},                                                       // MPC
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(PackProvisionalDesignation(r.typed), r.packed) << r.typed;
+    for (const auto& r : minorPlanets) {
+        std::string packed;
+        EXPECT_TRUE(PackMinorPlanetDesignation(r.typed, packed)) << r.typed;
+        EXPECT_EQ(packed, r.packed) << r.typed;
+    }
+    const struct {
+        const char* typed;
+        char type;
+        const char* packed;
+    } comets[] = {
+        {"1995 A1", 0, "J95A010"},      {"1994 P1-B", 0, "J94P01b"},     {"1994 P1", 0, "J94P010"}, // MPC
+        {"C/2019 Y4", 'C', "K19Y040"},  {"P/1994 P1-B", 'P', "J94P01b"}, {"D/1993 F2-A", 'D', "J93F02a"},
+        {"X/1106 C1", 'X', "B06C010"},  {"I/2017 U1", 'I', "K17U010"},   {"A/2017 U7", 'A', "K17U070"},
+        {"C/2013 UQ4", 'C', "K13U04Q"}, {"P/2010 A2", 'P', "K10A020"},
+    };
+    for (const auto& r : comets) {
+        std::string packed;
+        char type = '?';
+        EXPECT_TRUE(PackCometDesignation(r.typed, packed, type)) << r.typed;
+        EXPECT_EQ(packed, r.packed) << r.typed;
+        EXPECT_EQ(type, r.type) << r.typed;
+        EXPECT_EQ(OrbitTypeOfDesignation(r.typed), r.type) << r.typed;
+    }
+    // The planet's letter where a comet has its half-month letter.
+    for (const auto& [typed, out] : {std::pair{"S/2000 J 11", "K00J110"},
+                                     {"S/2003 J 2", "K03J020"},
+                                     {"S/2004 S 12", "K04S120"},
+                                     {"S/1999 U 1", "J99U010"}}) {
+        std::string packed;
+        EXPECT_TRUE(PackSatelliteDesignation(typed, packed)) << typed;
+        EXPECT_EQ(packed, out) << typed;
+    }
+}
+
+TEST(OpticalFormat1, DesignationsWithoutAPackedFormAreRefused)
+{
+    const char* const minorPlanets[] = {
+        "433 Eros",
+        "1998 SF36x",
+        "1998 IA",
+        "1998 ZA",
+        "1998 Sf36",
+        "1998 sf36",
+        "0998 SF36",
+        "C/2019 Y4",
+        "1999 AB620" /* extended forms from 2000 on */,
+        "2062 AB620",
+        "2061 AA591674" /* past zzzz */,
+        "ABCDEFGH",
+        "2040 P-L2",
+        "0998 SA",
+        "1998 SA1234567",
+    };
+    for (const char* typed : minorPlanets) {
+        std::string packed;
+        EXPECT_FALSE(PackMinorPlanetDesignation(typed, packed)) << typed;
+    }
+    for (const char* typed : {"C/2019 Y0", "C/2019 Y620", "Q/2019 Y4", "C/2019 Z4", "C/2019 I4", "C/2019 Y4-b",
+                              "2019 Y4-BC", "73P-B", "1P/Halley", "C/2019"}) {
+        std::string packed;
+        char type = 0;
+        EXPECT_FALSE(PackCometDesignation(typed, packed, type)) << typed;
+    }
+    for (const char* typed : {"2000 J 11", "S/2000 j 11", "S/2000 J 0", "S/2000 J 620", "S/2000 J"}) {
+        std::string packed;
+        EXPECT_FALSE(PackSatelliteDesignation(typed, packed)) << typed;
+    }
+}
+
+// Cut to seven columns, these would name another object: each is packed, or
+// refused naming the text.
+TEST(OpticalFormat1, TheDesignationColumnsHoldThePackedFormOrNothing)
+{
+    struct Row {
+        const char* name;
+        int kind;
+        const char* typed;
+        const char* columns; // 1-12
+        const char* refusal; // empty when packed
+    };
+    const Row rows[] = {
+        {"cycle 620", 0, "2019 AB620", "     _JA0001", ""},
+        {"comet with its orbit type", 1, "C/2019 Y4", "    CK19Y040", ""},
+        {"natural satellite", 2, "S/2000 J 11", "    SK00J110", ""},
+        {"temporary designation", 0, "A00001", "     A00001 ", ""},
+        {"packed one kept", 1, "J95O010", "     J95O010", ""},
+        {"not a designation", 0, "433 Eros", "            ",
+         " Designation \"433 Eros\" has no place in columns 6 - 12 of a minor planet line: the line is not built "},
+        {"comet cycle too large", 1, "C/2019 Y620", "            ",
+         " Designation \"C/2019 Y620\" has no place in columns 5 - 12 of a comet line: the line is not built "},
+        {"satellite without its S/", 2, "2000 J 11", "    S       ",
+         " Designation \"2000 J 11\" has no place in columns 5 - 12 of a natural satellite line: the line is not "
+         "built "},
+    };
+    for (const Row& r : rows) {
+        OpticalFormat1 f;
+        f.ClearLine();
+        f.ObjectKind = static_cast<uint8_t>(r.kind);
+        f.SetProvisionalDesignation(r.typed);
+        EXPECT_EQ(f.Line.size(), 80u);
+        EXPECT_EQ(Columns(f.Line, 1, 12), r.columns) << r.name;
+        EXPECT_EQ(f.Refusal, r.refusal) << r.name;
+        f.ClearLine();
+        EXPECT_EQ(f.Refusal, "") << r.name;
+    }
+    // A whole comet line with the designation's own orbit type.
+    OpticalFormat1 f;
+    f.ClearLine();
+    f.ObjectKind = OpticalFormat1::COMETS;
+    f.SetProvisionalDesignation("C/2019 Y4");
+    SetInitialFields(f);
+    //                          1         2         3         4         5         6         7         8
+    //                 12345678901234567890123456789012345678901234567890123456789012345678901234567890
+    EXPECT_EQ(f.Line, "    CK19Y040  C2000 03 26.12345618 20 29.630+45 07 24.44         16.30R      500");
+}
+
+TEST(OpticalFormat1, NumbersOrbitTypesAndPlanetsThatHaveNoPlaceAreRefused)
+{
+    struct Row {
+        const char* name;
+        std::function<void(OpticalFormat1&)> set;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"typed number no number", [](OpticalFormat1& f) { Kind(f, 0).SetNumber(std::string("abc")); },
+         " Number \"abc\" has no place in columns 1 - 5 of a minor planet line: the line is not built "},
+        {"typed number 0", [](OpticalFormat1& f) { Kind(f, 1).SetNumber(std::string("0")); },
+         " Number \"0\" has no place in columns 1 - 4 of a comet line: the line is not built "},
+        {"typed number with a letter", [](OpticalFormat1& f) { Kind(f, 2).SetNumber(std::string("13a")); },
+         " Number \"13a\" has no place in columns 2 - 4 of a natural satellite line: the line is not built "},
+        {"beyond ~zzzz", [](OpticalFormat1& f) { Kind(f, 0).SetNumber(620000 + 14776336); },
+         " Number \"15396336\" has no place in columns 1 - 5 of a minor planet line: the line is not built "},
+        {"comet number 10000", [](OpticalFormat1& f) { Kind(f, 1).SetNumber(10000); },
+         " Number \"10000\" has no place in columns 1 - 4 of a comet line: the line is not built "},
+        {"satellite number 1000", [](OpticalFormat1& f) { Kind(f, 2).SetNumber(1000); },
+         " Number \"1000\" has no place in columns 2 - 4 of a natural satellite line: the line is not built "},
+        {"orbit type Q", [](OpticalFormat1& f) { Kind(f, 1).SetOrbitType("Q"); },
+         " Orbit type \"Q\" has no place in column 5 of a comet line: the line is not built "},
+        {"no orbit type", [](OpticalFormat1& f) { Kind(f, 1).SetOrbitType(""); },
+         " Orbit type \"\" has no place in column 5 of a comet line: the line is not built "},
+        {"no planet", [](OpticalFormat1& f) { Kind(f, 2).SetPlanet(" "); },
+         " Planet identifier \" \" has no place in column 1 of a natural satellite line: the line is not built "},
+        {"typed number 123456", [](OpticalFormat1& f) { Kind(f, 0).SetNumber(std::string("123456")); }, ""},
+        {"orbit type I", [](OpticalFormat1& f) { Kind(f, 1).SetOrbitType("I"); }, ""},
+    };
+    for (const Row& r : rows) {
+        OpticalFormat1 f;
+        f.ClearLine();
+        r.set(f);
+        EXPECT_EQ(f.Refusal, r.refusal) << r.name;
+        if (*r.refusal)
+            EXPECT_TRUE(NamesNoObject(f.Line)) << r.name;
+    }
 }
 
 TEST(OpticalFormat1, ALineWithoutIdentificationNamesNoObject)
@@ -245,10 +402,18 @@ TEST(OpticalFormat1, ALineWithoutIdentificationNamesNoObject)
     EXPECT_TRUE(NamesNoObject(f.Line));
     f.SetProvisionalDesignation("1998 SF36");
     EXPECT_FALSE(NamesNoObject(f.Line));
+    // An orbit type or a planet letter alone names no object.
     f.ClearLine();
     f.ObjectKind = OpticalFormat1::COMETS;
     f.SetOrbitType("P");
+    EXPECT_TRUE(NamesNoObject(f.Line));
+    f.SetNumber(1);
     EXPECT_FALSE(NamesNoObject(f.Line));
+    f.ClearLine();
+    f.ObjectKind = OpticalFormat1::NATURAL_SATELLITES;
+    f.SetPlanet("J");
+    f.SetProvisionalDesignation("");
+    EXPECT_TRUE(NamesNoObject(f.Line));
 }
 
 TEST(OpticalFormat1, NotesDateAndCode)
@@ -361,10 +526,26 @@ TEST(OpticalFormat1, MagnitudeAndBand)
         {"16.789 cut", mag(1, 16.789L), 66, 71, "16.7 R"},
         {"9.9996 rounds to 10", mag(2, 9.9996L), 66, 71, "10.00R"},
         {"unknown digits as two", mag(5, 16.3L), 66, 71, "16.30R"},
-        {"negative", mag(2, -0.5L), 66, 71, "     R"},
-        {"100", mag(2, 100), 66, 71, "     R"},
-        {"huge", mag(2, 1e30L), 66, 71, "     R"},
-        {"not a number", mag(2, kNaN), 66, 71, "     R"},
+        // No magnitude leaves the band out too, set before or after it.
+        {"99.9, the measurer's no magnitude", mag(2, 99.9L), 66, 71, "      "},
+        {"99.9 with the band set first",
+         [](OpticalFormat1& f) {
+             f.SetBand("R");
+             f.SetMagnitude(99.9L);
+         },
+         66, 71, "      "},
+        {"99.85", mag(2, 99.85L), 66, 71, "99.85R"},
+        {"negative", mag(2, -0.5L), 66, 71, "      "},
+        {"100", mag(2, 100), 66, 71, "      "},
+        {"huge", mag(2, 1e30L), 66, 71, "      "},
+        {"not a number", mag(2, kNaN), 66, 71, "      "},
+        {"a new line takes the band again",
+         [](OpticalFormat1& f) {
+             f.SetMagnitude(kNaN);
+             f.ClearLine();
+             f.SetBand("V");
+         },
+         66, 71, "     V"},
     });
 }
 

@@ -4,9 +4,12 @@
 
 #include "platform/ScriptedDialogs.h"
 #include "report/ReportFiles.h"
+#include "support/ReportSample.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -36,7 +39,7 @@ TEST(DetaisText, AllFieldsFilled)
     EXPECT_EQ(BuildDetaisText(Filled()).Lines(),
               (Lines{"COD 500", "CON A. Observer, Somewhere", "CON [observer@example.org]", "OBS A. Observer",
                      "MEA   B. Measurer", "TEL 0.5-m reflector + CCD", "NET GSC-1.1", "ACK Created 18.12.2026 20:00:00",
-                     "AC2 second@example.org", ""}));
+                     "AC2 second@example.org"}));
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
@@ -45,8 +48,8 @@ TEST(DetaisText, OptionalFieldsLeftOutSilently)
     kp::ScopedScriptedDialogs dialogs;
     MPCDetais d = Filled();
     d.CON2 = d.MEA = d.TEL = d.NET = d.AC2 = "";
-    EXPECT_EQ(BuildDetaisText(d).Lines(), (Lines{"COD 500", "CON A. Observer, Somewhere", "OBS A. Observer",
-                                                 "ACK Created 18.12.2026 20:00:00", ""}));
+    EXPECT_EQ(BuildDetaisText(d).Lines(),
+              (Lines{"COD 500", "CON A. Observer, Somewhere", "OBS A. Observer", "ACK Created 18.12.2026 20:00:00"}));
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
@@ -57,9 +60,66 @@ TEST(DetaisText, MissingRequiredFieldsAreNamedInOrder)
     d.COD = d.OBS = d.ACK = "";
     EXPECT_EQ(BuildDetaisText(d).Lines(),
               (Lines{"CON A. Observer, Somewhere", "CON [observer@example.org]", "MEA   B. Measurer",
-                     "TEL 0.5-m reflector + CCD", "NET GSC-1.1", "AC2 second@example.org", ""}));
+                     "TEL 0.5-m reflector + CCD", "NET GSC-1.1", "AC2 second@example.org"}));
     EXPECT_EQ(dialogs.Messages(), (Lines{"observatory code must be filled in ", "Observers must be filled in ",
                                          "acknowledge must be filled in "}));
+}
+
+const Lines kHeader = kt::SampleReportHeader();
+
+kp::TStringList ListOf(const Lines& lines)
+{
+    kp::TStringList l;
+    for (const std::string& s : lines)
+        l.Add(s);
+    return l;
+}
+
+TEST(DetaisText, BuiltOnTheCurrentTextChangesOnlyTheFieldsLines)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MPCDetais&)> edit;
+        Lines expected;
+    };
+    auto with = [](Lines l, size_t at, const std::string& line) {
+        l[at] = line;
+        return l;
+    };
+    auto without = [](Lines l, size_t at) {
+        l.erase(l.begin() + static_cast<long>(at));
+        return l;
+    };
+    auto inserted = [](Lines l, size_t at, const std::string& line) {
+        l.insert(l.begin() + static_cast<long>(at), line);
+        return l;
+    };
+    const Case cases[] = {
+        {"nothing edited", [](MPCDetais&) {}, kHeader},
+        {"telescope", [](MPCDetais& d) { d.TEL = "0.5-m"; }, with(kHeader, 6, "TEL 0.5-m")},
+        // The first contact field was read from the third CON line, as reading does.
+        {"first contact", [](MPCDetais& d) { d.CON1 = "[new@example.org]"; },
+         with(kHeader, 3, "CON [new@example.org]")},
+        {"measurer emptied", [](MPCDetais& d) { d.MEA.clear(); }, without(kHeader, 5)},
+        {"second address added after ACK", [](MPCDetais& d) { d.AC2 = "two@example.org"; },
+         inserted(kHeader, 10, "AC2 two@example.org")},
+    };
+    for (const Case& c : cases) {
+        kp::ScopedScriptedDialogs dialogs;
+        MPCDetais d;
+        GetEditFieldsFromReport(ListOf(kHeader), d);
+        c.edit(d);
+        EXPECT_EQ(BuildDetaisText(d, ListOf(kHeader)).Lines(), c.expected) << c.name;
+        EXPECT_TRUE(dialogs.calls.empty()) << c.name;
+    }
+
+    // Only lines the fields do not hold: the fields' lines come first, in order.
+    kp::ScopedScriptedDialogs dialogs;
+    MPCDetais d = Filled();
+    d.CON2 = d.MEA = d.TEL = d.NET = d.AC2 = "";
+    EXPECT_EQ(BuildDetaisText(d, ListOf({"COM kept", ""})).Lines(),
+              (Lines{"COD 500", "CON A. Observer, Somewhere", "OBS A. Observer", "ACK Created 18.12.2026 20:00:00",
+                     "COM kept", ""}));
 }
 
 TEST(DetaisText, FieldsReadBack)
@@ -111,6 +171,8 @@ TEST(ReportLines, SortedIntoHeaderAndObservations)
         {true, ""},
         {true, "   "},
         {false, "CODE 5"},
+        {true, "XYZ a header line typed by hand"},
+        {false, "Cod 500"},
         //                1         2         3         4         5         6         7         8
         //       12345678901234567890123456789012345678901234567890123456789012345678901234567890
         {false, "00500         C2000 03 26.12345618 20 29.630+45 07 24.44         16.30R      500"},
@@ -124,10 +186,13 @@ TEST(ReportLines, SortedIntoHeaderAndObservations)
         EXPECT_EQ(IsDetaisLine(r.line), r.detais) << "'" << r.line << "'";
         report.Add(r.line);
     }
+    // The header ends at the first line that is none: what follows stays in
+    // its place among the observations, header line or not.
     SortReportLines(report, detais, objects);
     EXPECT_EQ(detais.Count(), 6);
-    EXPECT_EQ(objects.Count(), 6);
+    EXPECT_EQ(objects.Count(), 8);
     EXPECT_EQ(objects[0], "CODE 5");
+    EXPECT_EQ(JoinReport(detais, objects).Lines(), report.Lines());
 }
 
 TEST(ReportLines, SavedReportLoadsBackWithEveryObservation)

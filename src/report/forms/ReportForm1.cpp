@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using kp::FromQ;
 using kp::ToQ;
@@ -60,6 +61,20 @@ void SetText(QLineEdit* e, const std::string& s)
 std::string Fixed(long double v, int decimals)
 {
     return kp::FixedStr(v, 18, decimals);
+}
+
+// Only a file that is surely not there holds nothing to lose: one that
+// cannot even be looked at may well be there.
+bool SurelyAbsent(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
 }
 
 bool AskYesNoCancel(const std::string& text)
@@ -586,26 +601,32 @@ void TReportForm1::FormCreate()
     SaveDialogObj.initialDir = defaults;
     ObjectsDefaultsPath = ::ObjectsDefaultsPath();
     CopyingToObjects = CopyingToDetais = Loading = false;
+    // A file that is not there holds nothing to lose; one that is there but
+    // could not be read is left as it is. Without the objects' defaults the
+    // page keeps its first texts, and the details are read all the same.
+    objectsFileKnown_ = SurelyAbsent(ObjectsDefaultsPath);
     try {
         kp::TStringList read;
         read.LoadFromFile(ObjectsDefaultsPath);
         ObjectsDefaults = read;
+        objectsFileKnown_ = true;
         ObjectsDefaultsFromStringList();
     } catch (const std::exception& e) {
         kp::ShowException(e);
-        return;
     }
     OpenDialog3.initialDir = defaults;
     OpenDialog2.initialDir = defaults;
     OpenDialog1.initialDir = reports;
     SaveDialog2.initialDir = defaults;
     SaveDialogD1.initialDir = reports;
+    detaisFileKnown_ = SurelyAbsent(MPCDetaisPath());
     try {
         Detais.LoadFromFile(MPCDetaisPath());
     } catch (const std::exception& e) {
         kp::ShowException(e);
         return;
     }
+    detaisFileKnown_ = true;
     DetaisToEditFields();
     UpdateReport1Click();
     if (CheckBox4->isChecked())
@@ -613,18 +634,36 @@ void TReportForm1::FormCreate()
     UpdateReport1Click();
 }
 
+bool TReportForm1::WriteDefaults(const kp::TStringList& lines, const std::string& path, bool& known)
+{
+    if (!known && !SurelyAbsent(path)) {
+        kp::ShowMessage(" " + path + " could not be read at the start and is left as it is ");
+        return false;
+    }
+    SaveLinesToFile(lines, path);
+    known = true;
+    return true;
+}
+
+void TReportForm1::SaveDetaisDefaults()
+{
+    EditFieldsToDetais();
+    Detais.BuildLines();
+    WriteDefaults(Detais.Lines, MPCDetaisPath(), detaisFileKnown_);
+}
+
+void TReportForm1::SaveObjectsDefaults()
+{
+    ObjectsDefaultsToStringList();
+    WriteDefaults(ObjectsDefaults, ObjectsDefaultsPath, objectsFileKnown_);
+}
+
 void TReportForm1::FormDestroy()
 {
     if (CheckBox2->isChecked())
-        kp::Guarded([this] {
-            EditFieldsToDetais();
-            Detais.SaveToFile(MPCDetaisPath());
-        });
+        kp::Guarded([this] { SaveDetaisDefaults(); });
     if (CheckBox3->isChecked())
-        kp::Guarded([this] {
-            ObjectsDefaultsToStringList();
-            SaveLinesToFile(ObjectsDefaults, ObjectsDefaultsPath);
-        });
+        kp::Guarded([this] { SaveObjectsDefaults(); });
 }
 
 void TReportForm1::showEvent(QShowEvent* event)
@@ -672,7 +711,7 @@ bool TReportForm1::Button1Click()
                                                : OpticalFormat1::MINOR_PLANETS;
     const bool numbered = RadioButton11->isChecked();
     if (numbered)
-        f.SetNumber(kp::StrToIntDef(Text(Edit1), 0));
+        f.SetNumber(Text(Edit1));
     else
         f.SetProvisionalDesignation(Text(Edit2));
     f.SetDiscovery(CheckBox1->isChecked());
@@ -689,7 +728,13 @@ bool TReportForm1::Button1Click()
     // An unnumbered satellite's designation names its planet itself.
     if (numbered)
         f.SetPlanet(Text(Edit16));
-    f.SetOrbitType(Text(Edit17));
+    // "C/2019 Y4" carries its orbit type itself.
+    if (numbered || !OrbitTypeOfDesignation(Text(Edit2)))
+        f.SetOrbitType(Text(Edit17));
+    if (!f.Refusal.empty()) {
+        kp::ShowMessage(f.Refusal);
+        return false;
+    }
     if (NamesNoObject(f.Line)) {
         kp::ShowMessage(NoObjectMessage);
         return false;
@@ -988,6 +1033,8 @@ void TReportForm1::ObjectsDefaultsSaveasdefault1Click()
         return;
     ObjectsDefaultsToStringList();
     SaveLinesToFile(ObjectsDefaults, path);
+    if (SameFile(path, ObjectsDefaultsPath))
+        objectsFileKnown_ = true;
 }
 
 void TReportForm1::ObjectsDefaultsLoaddefatuts1Click()
@@ -998,6 +1045,8 @@ void TReportForm1::ObjectsDefaultsLoaddefatuts1Click()
     kp::TStringList read;
     read.LoadFromFile(files.front());
     ObjectsDefaults = read;
+    if (SameFile(files.front(), ObjectsDefaultsPath))
+        objectsFileKnown_ = true;
     ObjectsDefaultsFromStringList();
 }
 
@@ -1084,7 +1133,7 @@ std::string TReportForm1::NewAcknowledge() const
 void TReportForm1::UpdateReport1Click()
 {
     EditFieldsToDetais();
-    SetLines(RichEdit1, BuildDetaisText(Detais));
+    SetLines(RichEdit1, BuildDetaisText(Detais, LinesOf(RichEdit1)));
 }
 
 void TReportForm1::GetEditFieldsformReport1Click()
@@ -1130,6 +1179,8 @@ void TReportForm1::Saveasdefault1Click()
         return;
     EditFieldsToDetais();
     Detais.SaveToFile(path);
+    if (SameFile(path, MPCDetaisPath()))
+        detaisFileKnown_ = true;
 }
 
 void TReportForm1::LoadDetaisFile(const kp::FileDialogRequest& request)
@@ -1138,6 +1189,8 @@ void TReportForm1::LoadDetaisFile(const kp::FileDialogRequest& request)
     if (!kp::dialogs().OpenDialog(request, files) || files.empty())
         return;
     Detais.LoadFromFile(files.front());
+    if (SameFile(files.front(), MPCDetaisPath()))
+        detaisFileKnown_ = true;
     DetaisToEditFields();
     UpdateReport1Click();
 }
@@ -1174,10 +1227,8 @@ void TReportForm1::Load1Click()
     if (AskYesNoCancel(" Save Report ? "))
         SaveReport();
     if (AskYesNoCancel(" Save Settings ? ")) {
-        EditFieldsToDetais();
-        Detais.SaveToFile(MPCDetaisPath());
-        ObjectsDefaultsToStringList();
-        SaveLinesToFile(ObjectsDefaults, ObjectsDefaultsPath);
+        SaveDetaisDefaults();
+        SaveObjectsDefaults();
     }
     std::vector<std::string> files;
     if (!kp::dialogs().OpenDialog(OpenDialog1, files) || files.empty())

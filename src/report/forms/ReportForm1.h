@@ -232,6 +232,18 @@ private:
     void LoadDetaisFile(const kp::FileDialogRequest& request);
     // Saves the report; false when nothing was written.
     bool SaveReport();
+    // Lines to one of the two defaults files, unless a file stands there that
+    // the window never read nor wrote (known false): then a message naming it,
+    // nothing written, and false.
+    bool WriteDefaults(const kp::TStringList& lines, const std::string& path, bool& known);
+    // The details to MPC_Defaults/MPCDetais.ini, the objects page to
+    // ObjectsDefaultsPath, each through WriteDefaults.
+    void SaveDetaisDefaults();
+    void SaveObjectsDefaults();
 
     std::vector<std::weak_ptr<TAStarOutputReport>> entryRows_;
+    // MPCDetais.ini and RepObDe.ini hold what the window read or wrote, or
+    // were not there at the start.
+    bool detaisFileKnown_ = false;
+    bool objectsFileKnown_ = false;
 };
