@@ -418,8 +418,9 @@ void TFileInfoForm::Button4Click()
     std::string text;
     for (const QString& line : RichEdit1->toPlainText().split('\n'))
         text += FromQ(line) + "\r\n";
-    if (!kp::WriteWholeFile(chosen, text))
-        kp::ShowMessage("Can not write file " + chosen);
+    const kp::TWriteResult written = kp::WriteWholeFile(chosen, text);
+    if (!written)
+        kp::ShowMessage(written.Message("Can not write file " + chosen));
 }
 
 void TFileInfoForm::Button10Click()
