@@ -48,13 +48,9 @@ TEST_F(WriterTarget, WhatIsNoRegularFileIsRefusedByEveryWriterWithOneMessage)
                            return header.WriteFileInfo(t, 1);
                        }});
     for (const fixture::DerivedWriter& w : writers) {
-        kt::ScopedFifo fifo(dir.file(std::string("pipe") + w.ext));
-        const std::string device = dir.file(std::string("device") + w.ext);
-        kt::MakeCharDevice(device);
-        const std::string link = dir.file(std::string("link") + w.ext);
-        fs::create_symlink(device, link);
+        kt::NoRegularFiles targets(dir, w.ext);
         const std::vector<std::string> entries = fixture::FilesIn(dir.path());
-        for (const std::string& target : {fifo.path(), device, link}) {
+        for (const std::string& target : targets.All()) {
             SCOPED_TRACE(std::string(w.name) + " into " + target);
             const std::string before = kt::NodeIdentity(target);
             dlg.Reset();
@@ -65,9 +61,7 @@ TEST_F(WriterTarget, WhatIsNoRegularFileIsRefusedByEveryWriterWithOneMessage)
             EXPECT_EQ(kt::NodeIdentity(target), before);
         }
         EXPECT_EQ(fixture::FilesIn(dir.path()), entries);
-        EXPECT_FALSE(fifo.Fired());
-        fs::remove(device);
-        fs::remove(link);
+        EXPECT_FALSE(targets.Fired());
     }
 }
 

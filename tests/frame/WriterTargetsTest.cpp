@@ -34,25 +34,6 @@ std::string NotRegular(const std::string& path)
     return " Can not open " + path + " , it is not a regular file ";
 }
 
-// A pipe, a device and a link to the device, each with the extension given.
-struct Targets {
-    kt::ScopedFifo fifo;
-    std::string device, link;
-    Targets(const kt::TempDir& dir, const std::string& ext)
-        : fifo(dir.file("pipe" + ext)), device(dir.file("device" + ext)), link(dir.file("link" + ext))
-    {
-        kt::MakeCharDevice(device);
-        fs::create_symlink(device, link);
-    }
-    ~Targets()
-    {
-        std::error_code ec;
-        fs::remove(device, ec);
-        fs::remove(link, ec);
-    }
-    std::vector<std::string> All() const { return {fifo.path(), device, link}; }
-};
-
 TEST(WriterTargets, FileWritersOfTheWindowsRefuseWhatIsNoRegularFile)
 {
     kt::TempDir dir;
@@ -98,7 +79,7 @@ TEST(WriterTargets, FileWritersOfTheWindowsRefuseWhatIsNoRegularFile)
     };
     for (const auto& w : writers) {
         ASSERT_EQ(w.write(dir.file(std::string("plain") + w.ext)), "") << w.name;
-        Targets targets(dir, w.ext);
+        kt::NoRegularFiles targets(dir, w.ext);
         for (const std::string& t : targets.All()) {
             SCOPED_TRACE(std::string(w.name) + " into " + t);
             const std::string before = kt::NodeIdentity(t);
@@ -170,7 +151,7 @@ TEST(WriterTargets, SaveCommandsRefuseWhatIsNoRegularFileWithOneMessage)
         {"astrometry results", ".txt", [&] { frame.FormAstrometrie->SaveasTextFile1->trigger(); }},
     };
     for (const auto& c : commands) {
-        Targets targets(t.dir, c.ext);
+        kt::NoRegularFiles targets(t.dir, c.ext);
         for (const std::string& target : targets.All()) {
             SCOPED_TRACE(std::string(c.name) + " into " + target);
             const std::string before = kt::NodeIdentity(target);
@@ -181,7 +162,7 @@ TEST(WriterTargets, SaveCommandsRefuseWhatIsNoRegularFileWithOneMessage)
             EXPECT_EQ(t.f.dialogs.Messages(), std::vector<std::string>{NotRegular(target)});
             EXPECT_EQ(kt::NodeIdentity(target), before);
         }
-        EXPECT_FALSE(targets.fifo.Fired());
+        EXPECT_FALSE(targets.Fired());
     }
 }
 

@@ -169,8 +169,8 @@ TEST(Process, ArgumentsReachTheProgramUninterpreted)
     kt::TempDir dir;
     const std::string out = dir.file("out");
     // Text a shell would act on arrives as plain arguments.
-    const std::vector<std::string> args = {"-c", "import sys; open(sys.argv[1],'w').write('|'.join(sys.argv[2:]))", out,
-                                           "a b", "$(rm -rf /);x", "*"};
+    const std::vector<std::string> args = {
+        "-c", "import sys; open(sys.argv[1],'w').write('|'.join(sys.argv[2:]))", out, "a b", "$(rm -rf /);x", "*"};
     const kp::ProcessResult r = kp::RunAndWait("/usr/bin/python3", args);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(kt::ReadFile(out), "a b|$(rm -rf /);x|*");
@@ -184,19 +184,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Node {
-    const char* kind;
-    std::string path;
-};
-
-// A pipe, a device and a link to a pipe in dir: none is a regular file.
-std::vector<Node> NoRegularFiles(const kt::TempDir& dir, kt::ScopedFifo& fifo)
-{
-    kt::MakeCharDevice(dir.file("device.st7"));
-    fs::create_symlink(fifo.path(), dir.file("link.fit"));
-    return {{"pipe", fifo.path()}, {"device", dir.file("device.st7")}, {"link to a pipe", dir.file("link.fit")}};
-}
-
 size_t Entries(const std::string& folder)
 {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder), {}));
@@ -207,28 +194,27 @@ size_t Entries(const std::string& folder)
 TEST(File, WritersRefuseWhatIsNoRegularFileAndLeaveItAsItWas)
 {
     kt::TempDir dir;
-    kt::ScopedFifo fifo(dir.file("pipe.txt"));
-    const std::vector<Node> nodes = NoRegularFiles(dir, fifo);
+    kt::NoRegularFiles nodes(dir, ".txt");
     kt::WriteFile(dir.file("plain.txt"), "plain");
     const size_t entries = Entries(dir.path());
-    for (const Node& n : nodes) {
-        SCOPED_TRACE(n.kind);
-        const std::string before = kt::NodeIdentity(n.path);
-        const std::string message = " Can not open " + n.path + " , it is not a regular file ";
+    for (const std::string& path : nodes.All()) {
+        SCOPED_TRACE(path);
+        const std::string before = kt::NodeIdentity(path);
+        const std::string message = " Can not open " + path + " , it is not a regular file ";
         {
-            kp::TAtomicFile a(n.path);
+            kp::TAtomicFile a(path);
             EXPECT_FALSE(a.IsOpen());
             EXPECT_EQ(a.FailureText("other"), message);
             EXPECT_FALSE(a.Commit());
         }
-        const kp::TWriteResult whole = kp::WriteWholeFile(n.path, "new");
+        const kp::TWriteResult whole = kp::WriteWholeFile(path, "new");
         EXPECT_FALSE(whole.ok);
         EXPECT_EQ(whole.Message("other"), message);
         kp::TStringList list;
         list.Add("COD=B12");
-        EXPECT_EQ(list.SaveToFile(n.path).Message("other"), message);
-        EXPECT_FALSE(kp::CopyFile(dir.file("plain.txt"), n.path));
-        EXPECT_EQ(kt::NodeIdentity(n.path), before);
+        EXPECT_EQ(list.SaveToFile(path).Message("other"), message);
+        EXPECT_FALSE(kp::CopyFile(dir.file("plain.txt"), path));
+        EXPECT_EQ(kt::NodeIdentity(path), before);
     }
     // Taking the target's place while the new content was written does not
     // make it a file either.
@@ -242,7 +228,7 @@ TEST(File, WritersRefuseWhatIsNoRegularFileAndLeaveItAsItWas)
     EXPECT_EQ(late.FailureText("other"), " Can not open " + target + " , it is not a regular file ");
     EXPECT_EQ(fs::status(target).type(), fs::file_type::fifo);
     EXPECT_EQ(Entries(dir.path()), entries + 1) << "a temporary file was left";
-    EXPECT_FALSE(fifo.Fired());
+    EXPECT_FALSE(nodes.Fired());
     EXPECT_FALSE(lateFifo.Fired());
 }
 

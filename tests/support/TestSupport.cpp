@@ -77,6 +77,23 @@ std::string NodeIdentity(const std::string& path)
            std::to_string(st.st_size);
 }
 
+NoRegularFiles::NoRegularFiles(const TempDir& dir, const std::string& ext)
+    : fifo_(dir.file("pipe" + ext)), device_(dir.file("device" + ext)), link_(dir.file("link" + ext))
+{
+    MakeCharDevice(device_);
+    std::error_code ec;
+    fs::create_symlink(device_, link_, ec);
+    if (ec)
+        ADD_FAILURE() << "no link can be made at " << link_;
+}
+
+NoRegularFiles::~NoRegularFiles()
+{
+    std::error_code ec;
+    fs::remove(device_, ec);
+    fs::remove(link_, ec);
+}
+
 SmallDisk::SmallDisk(Kind kind, int64_t size)
 {
     if (kind == Kind::Tmpfs) {

@@ -109,4 +109,22 @@ private:
     std::thread guard_;
 };
 
+// What a writer must refuse, for the scope: a pipe, a character device
+// (MakeCharDevice) and a symbolic link to the device, in dir, named "pipe",
+// "device" and "link" with the extension given.
+class NoRegularFiles {
+public:
+    NoRegularFiles(const TempDir& dir, const std::string& ext);
+    ~NoRegularFiles();
+    NoRegularFiles(const NoRegularFiles&) = delete;
+    NoRegularFiles& operator=(const NoRegularFiles&) = delete;
+    std::vector<std::string> All() const { return {fifo_.path(), device_, link_}; }
+    // A writer waited on the pipe (ScopedFifo::Fired).
+    bool Fired() { return fifo_.Fired(); }
+
+private:
+    ScopedFifo fifo_;
+    std::string device_, link_;
+};
+
 } // namespace kt
