@@ -10,6 +10,7 @@
 #include "frame/FrameTestSupport.h"
 #include "frame/PictureExportLogic.h"
 #include "frame/ValueTableForm.h"
+#include "platform/Paths.h"
 
 #include "support/TestSupport.h"
 
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -163,6 +165,33 @@ TEST(WriterTargets, SaveCommandsRefuseWhatIsNoRegularFileWithOneMessage)
             EXPECT_EQ(kt::NodeIdentity(target), before);
         }
         EXPECT_FALSE(targets.Fired());
+    }
+}
+
+TEST(WriterTargets, HistoryThatIsNoRegularFileIsLeftAsItWas)
+{
+    kt::TempDir dir;
+    const std::string image = dir.file("a.st7");
+    ft::WriteSbig(image, 8, 4, [](int x, int y) { return static_cast<uint16_t>(x + y); });
+    const std::string history = kp::ProgramFile("set/history.ini");
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "device");
+        ft::FrameFixture f;
+        f.Open({image});
+        f.dialogs.Reset();
+        std::unique_ptr<kt::ScopedFifo> fifo;
+        if (pipe)
+            fifo = std::make_unique<kt::ScopedFifo>(history);
+        else
+            kt::MakeCharDevice(history);
+        const std::string before = kt::NodeIdentity(history);
+        f.frame->close();
+        // The window's save question (its text is the image's name), then the one refusal.
+        EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{image, NotRegular(history)}));
+        EXPECT_EQ(kt::NodeIdentity(history), before);
+        if (fifo)
+            EXPECT_FALSE(fifo->Fired());
+        fs::remove(history);
     }
 }
 
