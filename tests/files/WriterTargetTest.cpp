@@ -92,6 +92,19 @@ TEST_F(WriterTarget, CopyIntoALinkedImageThatFailsMidwayGivesOneMessageAndKeepsT
     EXPECT_TRUE(kt::ReadFile(temp) == kt::ReadFile(plain));
 }
 
+TEST_F(WriterTarget, FolderThatAllowsNoWritingIsNamedInTheOneMessage)
+{
+    kt::SmallDisk disk(kt::SmallDisk::Kind::Tmpfs, 1 << 20);
+    const std::string target = disk.file("part.st7");
+    disk.ForbidWriting();
+    dlg.Reset();
+    EXPECT_EQ(image.WritePartOfImage(0, H, target), -1);
+    EXPECT_EQ(dlg.Messages(),
+              std::vector<std::string>{" Can not write the file " + target + " , the folder " +
+                                       target.substr(0, target.rfind('/')) + " does not allow writing "});
+    EXPECT_FALSE(fs::exists(target));
+}
+
 // A FITS image of 2 MiB of rows that are holes, under two names, on a disk of
 // 3 MiB: the corrected copy fits, but then the room for the image's own
 // blocks does not. Its header has the two blocks the corrected copy's has, so
