@@ -45,7 +45,7 @@ bool WriteListFile(const std::string& path, const std::vector<std::string>& entr
     kp::TStringList list;
     for (const std::string& e : entries)
         list.Add(e);
-    return list.SaveToFile(path, "\r\n");
+    return list.SaveToFile(path, "\r\n").ok;
 }
 
 std::string ReadFolderFile(const std::string& path)

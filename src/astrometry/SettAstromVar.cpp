@@ -165,8 +165,9 @@ private:
 
 void WriteList(const kp::TStringList& list, const std::string& path)
 {
-    if (!list.SaveToFile(path, "\r\n"))
-        throw std::runtime_error("Datei " + path + " kann nicht erstellt werden");
+    const kp::TWriteResult written = list.SaveToFile(path, "\r\n");
+    if (!written)
+        throw std::runtime_error(written.Message("Datei " + path + " kann nicht erstellt werden"));
 }
 
 std::string ProgramSettingsPath(const std::string& name)

@@ -497,7 +497,7 @@ int TBildN::WritePartOfImage(int start, int height, const std::string& FileName)
         const bool existed = kp::FileExists(FileName);
         TDerivedFile out(FileName);
         if (!out.IsOpen() || out.WriteHeader(part) < 0) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
         const PixelForms forms{*FileInfo.FitsHeader, part.GetIsFits() ? part.FitsHeader.get() : nullptr};
@@ -519,7 +519,7 @@ int TBildN::WritePartOfImage(int start, int height, const std::string& FileName)
                 break;
         }
         if ((part.GetIsFits() && !out.PadTo(TFitsFileInfo::BlockSize)) || !out.Commit(existed)) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
         RecordLastWritten(part);
@@ -575,7 +575,7 @@ int TBildN::WritePartOfImageRect(TRect Rect1, const std::string& FileName)
         const bool existed = kp::FileExists(FileName);
         TDerivedFile out(FileName);
         if (!out.IsOpen() || (!text && out.WriteHeader(part) < 0)) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
         const bool fitsTarget = !text && part.GetIsFits();
@@ -614,7 +614,7 @@ int TBildN::WritePartOfImageRect(TRect Rect1, const std::string& FileName)
             }
         }
         if ((fitsTarget && !out.PadTo(TFitsFileInfo::BlockSize)) || !out.Commit(existed)) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
         RecordLastWritten(part);
@@ -749,7 +749,7 @@ int TBildN::CreateLine(const std::string& FileName, TCalibrationLines& lines, Li
         const bool existed = kp::FileExists(FileName);
         TDerivedFile out(FileName);
         if (!out.IsOpen() || out.WriteHeader(lineHeader) < 0) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
         std::vector<uint16_t> written(line);
@@ -757,7 +757,7 @@ int TBildN::CreateLine(const std::string& FileName, TCalibrationLines& lines, Li
             lineHeader.FitsHeader->HostToFits(written.data(), 2 * int64_t(W));
         out.Append(written.data(), 2 * static_cast<size_t>(W));
         if ((lineHeader.GetIsFits() && !out.PadTo(TFitsFileInfo::BlockSize)) || !out.Commit(existed)) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
 
@@ -900,8 +900,11 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
         return -1;
     }
     FileCloser closer{*this};
-    // The image's own file is corrected in place, through a temporary file
-    // renamed over it at the end: a failure leaves the original whole.
+    // The image's own file is corrected in place through kp::TAtomicFile: an
+    // ordinary file (or the one a symbolic link names) is replaced by rename,
+    // so a failure leaves it whole; a file with several names gets the
+    // finished copy written in after its room is reserved, and a failure
+    // midway leaves the whole copy in the temporary file the message names.
     const bool inPlace = kp::SameFile(FileName, FileInfo.GetFileName());
     if (!OpenSource(*this, W, H, FileName, true))
         return -1;
@@ -914,7 +917,7 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
         const bool existed = kp::FileExists(FileName);
         TDerivedFile out(FileName);
         if (!out.IsOpen()) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
         // Without a new header the target starts with the source's header
@@ -934,7 +937,7 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
         } else {
             dataOffset = out.WriteHeader(corrected);
             if (dataOffset < 0) {
-                kp::ShowMessage(CannotWriteMessage(FileName));
+                kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
                 return -1;
             }
         }
@@ -984,7 +987,7 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
             return -1;
         }
         if ((fitsTarget && !out.PadTo(TFitsFileInfo::BlockSize)) || !out.Commit(existed)) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
         if (inPlace) {
@@ -1077,7 +1080,7 @@ int TBildN::Enlarge3times(const std::string& FileName)
         const bool existed = kp::FileExists(FileName);
         TDerivedFile out(FileName);
         if (!out.IsOpen() || out.WriteHeader(big) < 0) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
         const bool fitsTarget = big.GetIsFits();
@@ -1124,7 +1127,7 @@ int TBildN::Enlarge3times(const std::string& FileName)
             ReadRow = oldUpper;
         }
         if ((fitsTarget && !out.PadTo(TFitsFileInfo::BlockSize)) || !out.Commit(existed)) {
-            kp::ShowMessage(CannotWriteMessage(FileName));
+            kp::ShowMessage(out.FailureText(CannotWriteMessage(FileName)));
             return -1;
         }
     } catch (...) {

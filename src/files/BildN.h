@@ -20,13 +20,14 @@
 // No band read shows a message; the caller reports with ReadFailureText. The
 // one exception is NoteNegativePixels below, once per file.
 //
-// Derived files are written to a temporary file in the target's folder and
-// renamed over the target at the end; on any failure the temporary file is
-// removed and the reason shown, and the writer returns -1 (the caller then
-// shows its own failure message and no "  Ready "). The header is written
-// first at its real size, so rows never land under a header. A target that
-// is the image's own file is refused, except by the three corrections, which
-// then correct the file in place (through the same temporary file).
+// Derived files are written through kp::TAtomicFile, which says how each kind
+// of target takes the new content; on any failure the writer shows one
+// message naming the file (and the temporary file, when that keeps the only
+// whole copy) and returns -1 (the caller then shows its own failure message
+// and no "  Ready "). The header is written first at its real size, so rows
+// never land under a header. A target that is the image's own file is
+// refused, except by the three corrections, which then correct the file in
+// place (through the same kp::TAtomicFile).
 #pragma once
 #include "files/FileInfo.h"
 #include "platform/File.h"

@@ -28,6 +28,8 @@ public:
     bool Failed() const { return failed_; }
     const std::string& TempPath() const { return out_.TempPath(); }
     const std::string& Target() const { return out_.Target(); }
+    // The one message for a failure (kp::TAtomicFile::FailureText).
+    std::string FailureText(const std::string& otherwise) const { return out_.FailureText(otherwise); }
 
     // Writes header into the empty temporary file with TFileInfo::WriteFileInfo
     // (no question), then gives header the target's name again and the header

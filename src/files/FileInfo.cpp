@@ -461,6 +461,10 @@ int TFileInfo::WriteSbigFileInfo(const std::string& fileName, int noAsk)
         }
     }
 
+    if (kp::IsNotRegularFile(fileName)) {
+        kp::ShowMessage(kp::NotRegularFileMessage(fileName));
+        return -1;
+    }
     std::error_code ec;
     const bool exists = std::filesystem::exists(fileName, ec);
     if (exists && !noAsk && !kp::AskOkCancel("File exists, overwrite? ", "Overwrite?"))
@@ -468,7 +472,7 @@ int TFileInfo::WriteSbigFileInfo(const std::string& fileName, int noAsk)
     // An existing file is opened without truncation: its pixels stay.
     kp::TFile file;
     if (!file.Open(fileName, exists ? kp::TFile::Mode::ReadWrite : kp::TFile::Mode::Create)) {
-        kp::ShowMessage("Can not open File (to write)");
+        kp::ShowMessage(kp::OpenFailureText(fileName, "Can not open File (to write)"));
         return -1;
     }
     if (!file.WriteExactAt(0, bytes.data(), bytes.size())) {

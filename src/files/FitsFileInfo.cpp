@@ -850,11 +850,11 @@ int TFitsFileInfo::SaveFileInfo(const std::string& fileName, int64_t dataOffset)
         HeaderSize = static_cast<int>(offset);
     } else {
         // The header needs more room than lies before the pixels: the whole file
-        // is written anew beside the original and renamed over it.
+        // is written anew and takes the original's place (kp::TAtomicFile).
         header = Assemble(header, static_cast<size_t>(std::max<int64_t>(2 * BlockSize, needed)));
         kp::TAtomicFile out(fileName);
         if (!out.IsOpen() || !out.File().WriteExactAt(0, header.data(), header.size())) {
-            kp::ShowMessage(" Error writing File");
+            kp::ShowMessage(out.FailureText(" Error writing File"));
             return -1;
         }
         int64_t written = static_cast<int64_t>(header.size());
@@ -878,7 +878,7 @@ int TFitsFileInfo::SaveFileInfo(const std::string& fileName, int64_t dataOffset)
         }
         file.Close();
         if (!out.Commit()) {
-            kp::ShowMessage(" Error writing File");
+            kp::ShowMessage(out.FailureText(" Error writing File"));
             return -1;
         }
         CardBuffer.assign(header.begin(), header.end());

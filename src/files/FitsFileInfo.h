@@ -25,7 +25,10 @@
 // Writing (SaveFileInfo) never puts header bytes over pixels: a header that
 // fits the blocks in front of the data is written in place, blank cards before
 // END filling it up to the data; a larger one makes the whole file be written
-// anew through a temporary file in the same folder, renamed over the original.
+// anew through kp::TAtomicFile: renamed over an ordinary file (or the file a
+// symbolic link names), copied into a file with several names once its room
+// is reserved; a copy that fails midway keeps the whole new file in the
+// temporary file the message names.
 // It refuses (-1, nothing written) a file whose own header is not a 16-bit
 // two-axis image. Cards read from the file in the standard form (a value card
 // with its keyword in upper case and "= " in columns 9-10) whose value did not

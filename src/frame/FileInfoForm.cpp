@@ -412,14 +412,15 @@ void TFileInfoForm::Button4Click()
     std::string chosen;
     if (!kp::dialogs().SaveDialog(SaveDialog2, chosen) || chosen.empty())
         return;
-    std::error_code ec;
-    if (std::filesystem::exists(chosen, ec) && !AskWarning(" File exists, overwrite ?"))
+    // Only a file is overwritten: anything else the writer refuses unasked.
+    if (kp::FileExists(chosen) && !AskWarning(" File exists, overwrite ?"))
         return;
     std::string text;
     for (const QString& line : RichEdit1->toPlainText().split('\n'))
         text += FromQ(line) + "\r\n";
-    if (!kp::WriteWholeFile(chosen, text))
-        kp::ShowMessage("Can not write file " + chosen);
+    const kp::TWriteResult written = kp::WriteWholeFile(chosen, text);
+    if (!written)
+        kp::ShowMessage(written.Message("Can not write file " + chosen));
 }
 
 void TFileInfoForm::Button10Click()

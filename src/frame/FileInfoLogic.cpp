@@ -583,7 +583,7 @@ int SaveFitsHeader(const std::string& source, const std::string& target, const s
     const int64_t bo = (headerBytes - 1) / Block + 1;
     kp::TAtomicFile out(target);
     if (!out.IsOpen()) {
-        message = " Can not write file " + target;
+        message = out.FailureText(" Can not write file " + target);
         return -1;
     }
     std::string header;
@@ -616,13 +616,13 @@ int SaveFitsHeader(const std::string& source, const std::string& target, const s
     in.Close();
     if (!ok || !out.Commit()) {
         out.Discard();
-        message = " Can not write file " + target;
+        message = out.FailureText(" Can not write file " + target);
         return -1;
     }
     return static_cast<int>(bn * 36);
 }
 
-int WriteFitsHeaderText(const std::vector<std::string>& lines, const std::string& target)
+int WriteFitsHeaderText(const std::vector<std::string>& lines, const std::string& target, std::string& message)
 {
     std::string text;
     int count = 0;
@@ -633,7 +633,10 @@ int WriteFitsHeaderText(const std::vector<std::string>& lines, const std::string
         if (t.compare(0, 3, "END") == 0)
             break;
     }
-    return kp::WriteWholeFile(target, text) ? count : -1;
+    const kp::TWriteResult written = kp::WriteWholeFile(target, text);
+    if (!written)
+        message = written.Message(" Can not write file " + target);
+    return written ? count : -1;
 }
 
 const char* const ShowFitsHelpText = " Use this form to edit the FITS file header or to check a fits file \n"

@@ -110,7 +110,8 @@ int SaveFitsHeader(const std::string& source, const std::string& target, const s
                    int64_t headerBytes, std::string& message);
 
 // Writes the lines as text (trimmed first 70 characters, three blanks, CR LF)
-// up to the END line; -1 when it could not be written.
-int WriteFitsHeaderText(const std::vector<std::string>& lines, const std::string& target);
+// up to the END line; -1 with the failure text in message when it could not
+// be written.
+int WriteFitsHeaderText(const std::vector<std::string>& lines, const std::string& target, std::string& message);
 
 extern const char* const ShowFitsHelpText;

@@ -169,7 +169,7 @@ void TFormBildausschnitt::SlewGuidetothispos1Click()
         path = FileInFolder(folder, "slew_out.dat");
     }
     if (!WriteSlewOutFile(path, SlewOutBytes(ra, dec)))
-        kp::ShowMessage(" Can not write file:" + path);
+        kp::ShowMessage(kp::OpenFailureText(path, " Can not write file:" + path));
 }
 
 // The hidden item: nothing depends on it.

@@ -659,8 +659,9 @@ void TOstraneForm::SaveHistory()
         lines.Add(l);
     const std::string path = kp::ProgramFile("set/history.ini");
     kp::ForceDirectories(kp::ExtractFileDir(path));
-    if (!lines.SaveToFile(path))
-        kp::ShowMessage(" Can not write " + path);
+    const kp::TWriteResult written = lines.SaveToFile(path);
+    if (!written)
+        kp::ShowMessage(written.Message(" Can not write " + path));
 }
 
 // ---------------------------------------------------------------------------

@@ -96,8 +96,10 @@ void BMPspeichern1Click(TFormBildausschnitt& w)
     if (RefuseOpenTarget(name, OpenImageFiles(out->Frame)))
         return;
     const QImage& b = w.FinishDisplayBitmap();
-    if (!WriteBmp8(name, b.constBits(), b.width(), b.height(), static_cast<int>(b.bytesPerLine()), PaletteOf(b)))
-        kp::ShowMessage(" Error, can not save to BMP file");
+    const kp::TWriteResult saved =
+        WriteBmp8(name, b.constBits(), b.width(), b.height(), static_cast<int>(b.bytesPerLine()), PaletteOf(b));
+    if (!saved)
+        kp::ShowMessage(saved.Message(" Error, can not save to BMP file"));
 }
 
 void CopyBitmap1Click(TFormBildausschnitt& w)
@@ -224,20 +226,20 @@ void WriteBMPFilewholeimage1Click(TFormBildausschnitt& w)
         return;
     }
     const TPalette palette = PaletteOf(w.DisplayBitmap);
-    bool saved = false;
+    kp::TWriteResult saved;
     try {
-        if (!jpeg) {
-            saved = read == TExportRead::Ok && WriteBmp8(name, picture.data(), pw, ph, pw, palette);
-        } else {
+        if (read == TExportRead::Ok && !jpeg) {
+            saved = WriteBmp8(name, picture.data(), pw, ph, pw, palette);
+        } else if (read == TExportRead::Ok) {
             std::string error;
-            saved = read == TExportRead::Ok && WriteJpeg(name, picture, pw, ph, palette, quality, error);
+            saved = WriteJpeg(name, picture, pw, ph, palette, quality, error);
         }
     } catch (const std::bad_alloc&) {
         kp::ShowMessage(MemoryText);
         return;
     }
     if (!saved)
-        kp::ShowMessage(jpeg ? " Error, can not save to JPG file" : " Error, can not save to BMP file");
+        kp::ShowMessage(saved.Message(jpeg ? " Error, can not save to JPG file" : " Error, can not save to BMP file"));
     if (saved)
         ShowHelpPopup(&w, "Bitmap saved in File" + name);
 }

@@ -111,15 +111,16 @@ std::string BmpBytes(const uint8_t* pixels, int w, int h, int stride, const TPal
     return Bmp8Bytes(pixels, w, h, stride, palette);
 }
 
-bool WriteBmp8(const std::string& path, const uint8_t* pixels, int w, int h, int stride, const TPalette& palette)
+kp::TWriteResult WriteBmp8(const std::string& path, const uint8_t* pixels, int w, int h, int stride,
+                           const TPalette& palette)
 {
     if (w <= 0 || h <= 0)
-        return false;
+        return {};
     const std::string bytes = BmpBytes(pixels, w, h, stride, palette);
     kp::TAtomicFile out(path);
-    if (!out.IsOpen() || !out.File().WriteExact(bytes.data(), bytes.size()))
-        return false;
-    return out.Commit(false);
+    if (out.IsOpen() && out.File().WriteExact(bytes.data(), bytes.size()) && out.Commit(false))
+        return {true, {}};
+    return {false, out.FailureText({})};
 }
 
 namespace {
@@ -175,13 +176,13 @@ bool Compress(const uint8_t* rgb, int w, int h, int quality, unsigned char** out
 
 } // namespace
 
-bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& picture, int w, int h, const TPalette& palette,
-               int quality, std::string& error)
+kp::TWriteResult WriteJpeg(const std::string& path, const std::vector<uint8_t>& picture, int w, int h,
+                           const TPalette& palette, int quality, std::string& error)
 {
     if (w <= 0 || h <= 0 || w > MaxJpegSide || h > MaxJpegSide ||
         picture.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) {
         error = "no picture";
-        return false;
+        return {};
     }
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
     for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) {
@@ -197,12 +198,13 @@ bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& picture, int
     if (!ok) {
         std::free(buffer);
         error = text;
-        return false;
+        return {};
     }
     kp::TAtomicFile out(path);
     const bool written = out.IsOpen() && out.File().WriteExact(buffer, size) && out.Commit(false);
     std::free(buffer);
-    if (!written)
-        error = "can not write " + path;
-    return written;
+    if (written)
+        return {true, {}};
+    error = "can not write " + path;
+    return {false, out.FailureText({})};
 }

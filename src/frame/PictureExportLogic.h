@@ -7,6 +7,7 @@
 #pragma once
 #include "files/BildN.h"
 #include "files/Palette.h"
+#include "platform/File.h"
 
 #include <cstdint>
 #include <string>
@@ -55,9 +56,10 @@ std::vector<uint8_t> RotateClockwise(const std::vector<uint8_t>& picture, int w,
 // BMP bytes: file header, info header, 256 palette entries, rows bottom-up
 // padded to 4 bytes.
 std::string BmpBytes(const uint8_t* pixels, int w, int h, int stride, const TPalette& palette);
-// Written through a temporary file renamed at the end; false when anything failed.
-bool WriteBmp8(const std::string& path, const uint8_t* pixels, int w, int h, int stride, const TPalette& palette);
+// Written through kp::TAtomicFile; not ok when anything failed.
+kp::TWriteResult WriteBmp8(const std::string& path, const uint8_t* pixels, int w, int h, int stride,
+                           const TPalette& palette);
 // Baseline colour JPEG of the picture converted to RGB through palette; quality
-// 0..100, 0 taken as 1. False (error set) when libjpeg or the file failed.
-bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& picture, int w, int h, const TPalette& palette,
-               int quality, std::string& error);
+// 0..100, 0 taken as 1. Not ok when libjpeg (error set) or the file failed.
+kp::TWriteResult WriteJpeg(const std::string& path, const std::vector<uint8_t>& picture, int w, int h,
+                           const TPalette& palette, int quality, std::string& error);

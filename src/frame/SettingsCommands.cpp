@@ -213,7 +213,7 @@ void TFormBildausschnitt::Referencestarstofile1Click()
         return;
     dialog.fileName = name;
     if (stars.SaveToFile(name) != 1)
-        throw std::runtime_error("Datei " + name + " kann nicht erstellt werden");
+        throw std::runtime_error(kp::OpenFailureText(name, "Datei " + name + " kann nicht erstellt werden"));
 }
 
 void TFormBildausschnitt::Settingsfromfile1Click()

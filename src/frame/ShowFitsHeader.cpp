@@ -211,9 +211,10 @@ void TShowFitsForm::Button7Click()
     std::string target;
     if (!kp::dialogs().SaveDialog(SaveDialog2, target) || target.empty())
         return;
-    const int n = WriteFitsHeaderText(MemoLines(), target);
+    std::string message;
+    const int n = WriteFitsHeaderText(MemoLines(), target, message);
     if (n < 0) {
-        kp::ShowMessage(" Can not write file " + target);
+        kp::ShowMessage(message);
         return;
     }
     kp::ShowMessage("Lines Stored " + kp::IntToStr(n));

@@ -97,8 +97,12 @@ bool Slice(TSliceCommand& c)
         return true;
     if (!ConfirmOverwrite(note))
         return true;
-    if (!kp::WriteWholeFile(note, SliceNoteBytes()))
+    const kp::TWriteResult noted = kp::WriteWholeFile(note, SliceNoteBytes());
+    if (!noted) {
+        if (!noted.failure.empty())
+            kp::ShowMessage(noted.failure);
         return false;
+    }
 
     if (c.Images.empty()) {
         kp::ShowMessage(EmptyListText);

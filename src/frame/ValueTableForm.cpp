@@ -91,8 +91,9 @@ void TFormWerte::SpeichernalsASC1Click()
     Memo1.Clear();
     for (const std::string& line : TableLines(grid))
         Memo1.Add(line);
-    if (!Memo1.SaveToFile(path, "\r\n"))
-        kp::ShowMessage("Can not save " + path);
+    const kp::TWriteResult written = Memo1.SaveToFile(path, "\r\n");
+    if (!written)
+        kp::ShowMessage(written.Message("Can not save " + path));
 }
 
 void TFormWerte::HilfeWerte1Click()

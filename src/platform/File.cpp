@@ -1,6 +1,7 @@
 #include "platform/File.h"
 
-#include "platform/Dialogs.h"
+#include "platform/FileFaults.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -109,10 +110,13 @@ int64_t TFile::WriteAt(int64_t offset, const void* buffer, size_t count)
 {
     if (fd_ < 0 || offset < 0)
         return -1;
+    const size_t writable = faults::WritableBytes(fd_, path_, offset, count);
     size_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (done < count) {
-        ssize_t r = ::pwrite(fd_, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (done == writable)
+            return -1;
+        ssize_t r = ::pwrite(fd_, p + done, writable - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -149,7 +153,15 @@ bool TFile::Reserve(int64_t size)
 {
     if (fd_ < 0 || size < 0)
         return false;
-    return size <= Size() || ::posix_fallocate(fd_, 0, static_cast<off_t>(size)) == 0;
+    if (size == 0)
+        return true;
+    // Also when the file is already as long: the holes of a sparse file have
+    // no room on the disk yet.
+    int error = faults::ReserveFault(fd_, size);
+    if (error == 0)
+        error = ::posix_fallocate(fd_, 0, static_cast<off_t>(size));
+    errno = error;
+    return error == 0;
 }
 
 void TFile::AdviseSequential() const
@@ -173,10 +185,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes)
+TWriteResult WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     TAtomicFile f(path);
-    return f.IsOpen() && f.File().WriteExact(bytes.data(), bytes.size()) && f.Commit();
+    if (f.IsOpen() && f.File().WriteExact(bytes.data(), bytes.size()) && f.Commit())
+        return {true, {}};
+    return {false, f.FailureText({})};
 }
 
 std::string RealTarget(const std::string& path)
@@ -201,10 +215,41 @@ std::string RealTarget(const std::string& path)
     return {};
 }
 
+namespace {
+
+std::string FolderForbidsMessage(const std::string& target, const std::string& folder)
+{
+    return " Can not write the file " + target + " , the folder " + folder + " does not allow writing ";
+}
+
+std::string NoRoomMessage(const std::string& target)
+{
+    return " Can not write the file " + target + " , the disk has no room for it; the file is as it was ";
+}
+
+std::string WrittenInPartMessage(const std::string& target, const std::string& temp)
+{
+    return " " + target + " was written only in part, its new content is kept in " + temp + " ";
+}
+
+// Something is at real but no regular file (a device, a pipe, a folder).
+bool IsOther(const std::string& real)
+{
+    struct stat st;
+    return ::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+} // namespace
+
 TAtomicFile::TAtomicFile(const std::string& target) : target_(target), real_(RealTarget(target))
 {
     if (real_.empty())
         return;
+    // A device or a pipe is never replaced by a file.
+    if (IsOther(real_)) {
+        failure_ = NotRegularFileMessage(target_);
+        return;
+    }
     static std::mt19937_64 rng{std::random_device{}()};
     const size_t slash = real_.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string() : real_.substr(0, slash + 1);
@@ -228,6 +273,10 @@ TAtomicFile::TAtomicFile(const std::string& target) : target_(target), real_(Rea
             if (!file_.Open(temp_, TFile::Mode::ReadWrite))
                 ::unlink(temp_.c_str());
         } else if (errno != EEXIST) {
+            // As root the permission bits stop nothing: a read-only mount or
+            // an immutable folder does.
+            if (errno == EACCES || errno == EPERM || errno == EROFS)
+                failure_ = FolderForbidsMessage(target_, dir.empty() ? std::string(".") : ExtractFileDir(dir));
             break;
         }
     }
@@ -241,10 +290,21 @@ TAtomicFile::~TAtomicFile()
         Discard();
 }
 
+std::string TAtomicFile::FailureText(const std::string& otherwise) const
+{
+    return failure_.empty() ? otherwise : failure_;
+}
+
 bool TAtomicFile::Commit(bool durable)
 {
     if (done_ || !file_.IsOpen())
         return false;
+    // What took the target's place meanwhile is not replaced either.
+    if (IsOther(real_)) {
+        failure_ = NotRegularFileMessage(target_);
+        Discard();
+        return false;
+    }
     struct stat st;
     const bool replaces = ::stat(real_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (replaces && st.st_nlink > 1)
@@ -274,6 +334,8 @@ bool TAtomicFile::CopyIntoTarget(bool durable)
     }
     const int64_t old = out.Size();
     if (old < 0 || !out.Reserve(size)) {
+        if (errno == ENOSPC)
+            failure_ = NoRoomMessage(target_);
         out.Truncate(old);
         Discard();
         return false;
@@ -290,7 +352,7 @@ bool TAtomicFile::CopyIntoTarget(bool durable)
         // The target is damaged; the temporary file keeps the one whole copy.
         file_.Close();
         done_ = true;
-        ShowMessage(" " + target_ + " was written only in part, its new content is kept in " + temp_ + " ");
+        failure_ = WrittenInPartMessage(target_, temp_);
         return false;
     }
     Discard();

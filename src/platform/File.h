@@ -49,8 +49,9 @@ public:
     }
     bool Truncate(int64_t size);
     bool Sync();
-    // Disk room for size bytes, so that writing up to there cannot run out of
-    // it; the content stays. The size grows to size when it was smaller.
+    // Disk room for the first size bytes, holes of a sparse file included, so
+    // that writing up to there cannot run out of it; the content stays. The
+    // size grows to size when it was smaller. errno tells why it failed.
     bool Reserve(int64_t size);
     // The file will be read from start to end: the system may read further
     // ahead. Only advice; nothing fails without it.
@@ -62,9 +63,18 @@ private:
     std::string path_;
 };
 
+// What a write of a whole file came to: ok, or the message for a cause the
+// writer knows (see TAtomicFile::FailureText), empty when it knows none.
+struct TWriteResult {
+    bool ok = false;
+    std::string failure;
+    explicit operator bool() const { return ok; }
+    std::string Message(const std::string& otherwise) const { return failure.empty() ? otherwise : failure; }
+};
+
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
-bool WriteWholeFile(const std::string& path, const std::string& bytes); // through a temporary file and rename
+TWriteResult WriteWholeFile(const std::string& path, const std::string& bytes); // through TAtomicFile
 
 // The file that writing to path really changes: a symbolic link, or a chain
 // of them, is followed to the file it names, which need not exist yet. Empty
@@ -72,12 +82,21 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes); // throu
 std::string RealTarget(const std::string& path);
 
 // A temporary file that takes a target's place by Commit; removed otherwise.
-// It lies beside the real target (RealTarget), so a symbolic link stays a
-// link and the file it names gets the new content, and it keeps the target's
-// extension (".a.tmp123.fit" for "a.fit") for writers that choose the kind of
-// file by its name. A file with more than one name (hard links) would be split
-// by a rename: Commit copies the finished content into it instead, after
-// reserving the room, so that it changes under all of its names.
+// By the kind of target:
+//  - an ordinary file is replaced by the temporary file, renamed over it;
+//  - a symbolic link (or a chain of them) stays a link: the temporary file
+//    lies beside the file it names (RealTarget) and is renamed over that;
+//  - a file with more than one name (hard links) would be split by a rename:
+//    Commit copies the finished content into it instead, once the room for
+//    all of it is reserved (a failed reservation leaves it as it was); a copy
+//    that fails midway leaves it damaged and keeps the temporary file, which
+//    holds the whole new content;
+//  - a name for something that is no regular file (a device, a pipe, a
+//    folder, also through a link) is refused, and nothing is made or changed.
+// The temporary file keeps the target's extension (".a.tmp123.fit" for
+// "a.fit") for writers that choose the kind of file by its name. Nothing here
+// shows a message: the writer shows the one message of a failure, from
+// FailureText.
 class TAtomicFile {
 public:
     explicit TAtomicFile(const std::string& target);
@@ -93,6 +112,11 @@ public:
     // (for files that replace a user's original).
     bool Commit(bool durable = true);
     void Discard(); // close and remove
+    // The message for a failure whose cause is known here (no regular file,
+    // a folder that allows no writing, no room, a copy made in part: it names
+    // the target and, where it matters, the temporary file that keeps the new
+    // content); otherwise when the cause is not known here.
+    std::string FailureText(const std::string& otherwise) const;
 
 private:
     bool CopyIntoTarget(bool durable);
@@ -100,6 +124,7 @@ private:
     std::string target_;
     std::string real_;
     std::string temp_;
+    std::string failure_;
     TFile file_;
     bool done_ = false;
 };

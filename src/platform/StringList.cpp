@@ -119,7 +119,7 @@ void TStringList::LoadFromFile(const std::string& path)
     SetText(bytes);
 }
 
-bool TStringList::SaveToFile(const std::string& path, const std::string& lineEnd) const
+TWriteResult TStringList::SaveToFile(const std::string& path, const std::string& lineEnd) const
 {
     return WriteWholeFile(path, Text(lineEnd));
 }

@@ -2,6 +2,8 @@
 // A key is the text before the first '=', matched without regard to ASCII case;
 // the first matching line wins.
 #pragma once
+#include "platform/File.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,9 +39,8 @@ public:
 
     // Throws EFOpenError when the file cannot be read.
     void LoadFromFile(const std::string& path);
-    // Returns false when the file cannot be written; the old file stays until the
-    // new text is complete.
-    bool SaveToFile(const std::string& path, const std::string& lineEnd = "\r\n") const;
+    // Through TAtomicFile: the old file stays until the new text is complete.
+    TWriteResult SaveToFile(const std::string& path, const std::string& lineEnd = "\r\n") const;
 
 private:
     std::vector<std::string> lines_;

@@ -28,6 +28,7 @@ void SaveLinesToFile(const kp::TStringList& lines, const std::string& path)
     const std::string dir = kp::ExtractFileDir(path);
     if (!dir.empty() && !kp::DirectoryExists(dir))
         kp::ForceDirectories(dir);
-    if (!lines.SaveToFile(path, "\r\n"))
-        throw EFCreateError("Datei " + path + " kann nicht erstellt werden");
+    const kp::TWriteResult written = lines.SaveToFile(path, "\r\n");
+    if (!written)
+        throw EFCreateError(written.Message("Datei " + path + " kann nicht erstellt werden"));
 }

@@ -20,6 +20,6 @@ std::string MPCReportsFolder();
 std::string MPCDetaisPath();
 std::string ObjectsDefaultsPath();
 
-// The lines, each ended by CR LF, through a temporary file renamed over path;
-// EFCreateError when that fails.
+// The lines, each ended by CR LF, through kp::TAtomicFile; EFCreateError with
+// the message of the failure when that fails.
 void SaveLinesToFile(const kp::TStringList& lines, const std::string& path);

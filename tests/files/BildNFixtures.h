@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -126,6 +128,63 @@ inline std::vector<uint16_t> AllPixels(const std::string& path, int* width = nul
     const int64_t n = int64_t(w) * h;
     EXPECT_EQ(b.ReadPixels(0, n), TBildN::ReadOk);
     return std::vector<uint16_t>(b.Pixels.begin(), b.Pixels.begin() + n);
+}
+
+// The names in a folder, sorted (to see leftover temporary files).
+inline std::vector<std::string> FilesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every writer of a derived file, with the answers its questions need, for an
+// image of 4 x 3 pixels whose lines are 4 wide.
+struct DerivedWriter {
+    const char* name;
+    const char* ext;
+    std::vector<std::string> answers;
+    std::function<int(TBildN&, TCalibrationLines&, const std::string&)> write;
+};
+
+inline std::vector<DerivedWriter> DerivedWriters()
+{
+    return {
+        {"part",
+         ".st7",
+         {},
+         [](TBildN& b, TCalibrationLines&, const std::string& t) { return b.WritePartOfImage(1, 2, t); }},
+        {"part as FITS",
+         ".fit",
+         {},
+         [](TBildN& b, TCalibrationLines&, const std::string& t) { return b.WritePartOfImage(0, 3, t); }},
+        {"rectangle",
+         ".st7",
+         {},
+         [](TBildN& b, TCalibrationLines&, const std::string& t) {
+             return b.WritePartOfImageRect(TRect(1, 0, 3, 2), t);
+         }},
+        {"text table",
+         ".txt",
+         {"tab"},
+         [](TBildN& b, TCalibrationLines&, const std::string& t) {
+             return b.WritePartOfImageRect(TRect(1, 0, 3, 2), t);
+         }},
+        {"dark line",
+         ".st7",
+         {"0"},
+         [](TBildN& b, TCalibrationLines& l, const std::string& t) { return b.CreateDarkLine(t, l); }},
+        {"corrected copy",
+         ".st7",
+         {},
+         [](TBildN& b, TCalibrationLines& l, const std::string& t) { return b.DarkLineCorrect(t, l, 0); }},
+        {"enlargement",
+         ".st7",
+         {},
+         [](TBildN& b, TCalibrationLines&, const std::string& t) { return b.Enlarge3times(t); }},
+    };
 }
 
 inline std::vector<uint16_t> Sub(const std::vector<uint16_t>& px, int width, int left, int top, int right, int bottom)

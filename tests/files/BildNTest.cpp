@@ -15,20 +15,11 @@
 
 namespace {
 
+using fixture::FilesIn;
 using fixture::Pattern;
 
 const char* const kHeightMessage =
     "  Error in WritePartOfImage , trying to read after end of file Height >start+height";
-
-// Names in a folder other than the ones given (leftover temporary files).
-std::vector<std::string> FilesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class BildNTest : public ::testing::Test {
 protected:

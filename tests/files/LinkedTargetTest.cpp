@@ -70,48 +70,8 @@ protected:
 
 TEST_P(LinkedTarget, DerivedFileGoesIntoTheFileTheLinkNames)
 {
-    struct Case {
-        const char* name;
-        const char* ext;
-        std::vector<std::string> answers;
-        std::function<int(TBildN&, TCalibrationLines&, const std::string&)> write;
-    };
-    const Case cases[] = {
-        {"part",
-         ".st7",
-         {},
-         [](TBildN& b, TCalibrationLines&, const std::string& t) { return b.WritePartOfImage(1, 2, t); }},
-        {"part as FITS",
-         ".fit",
-         {},
-         [](TBildN& b, TCalibrationLines&, const std::string& t) { return b.WritePartOfImage(0, 3, t); }},
-        {"rectangle",
-         ".st7",
-         {},
-         [](TBildN& b, TCalibrationLines&, const std::string& t) {
-             return b.WritePartOfImageRect(TRect(1, 0, 3, 2), t);
-         }},
-        {"text table",
-         ".txt",
-         {"tab"},
-         [](TBildN& b, TCalibrationLines&, const std::string& t) {
-             return b.WritePartOfImageRect(TRect(1, 0, 3, 2), t);
-         }},
-        {"dark line",
-         ".st7",
-         {"0"},
-         [](TBildN& b, TCalibrationLines& l, const std::string& t) { return b.CreateDarkLine(t, l); }},
-        {"corrected copy",
-         ".st7",
-         {},
-         [](TBildN& b, TCalibrationLines& l, const std::string& t) { return b.DarkLineCorrect(t, l, 0); }},
-        {"enlargement",
-         ".st7",
-         {},
-         [](TBildN& b, TCalibrationLines&, const std::string& t) { return b.Enlarge3times(t); }},
-    };
     const Link kind = GetParam();
-    for (const Case& c : cases) {
+    for (const fixture::DerivedWriter& c : fixture::DerivedWriters()) {
         SCOPED_TRACE(c.name);
         // The same writer into a file of its own gives the content expected.
         const std::string plain = dir.file(std::string("plain") + c.ext);

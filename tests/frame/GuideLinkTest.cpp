@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -177,6 +179,33 @@ TEST(GuideLink, SlewGuideWritesTheStarsPositionIntoTheExistingFileWhateverItsCas
     EXPECT_EQ(t.f.dialogs.Messages(),
               std::vector<std::string>{"Error: No reference star(s) known, first add reference star(s) "});
     EXPECT_EQ(kt::ReadFile(out), "");
+}
+
+TEST(GuideLink, SlewOutThatIsNoRegularFileIsRefusedAndLeftAsItWas)
+{
+    GuideFixture t;
+    const std::string out = t.guide.file("slew_out.dat");
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "device");
+        std::unique_ptr<kt::ScopedFifo> fifo;
+        if (pipe)
+            fifo = std::make_unique<kt::ScopedFifo>(out);
+        else
+            kt::MakeCharDevice(out);
+        const std::string before = kt::NodeIdentity(out);
+        t.w->GotoLine(100);
+        t.w->ClickX = 22;
+        t.w->ClickY = 130 - t.w->Bild->FirstLine - 1;
+        t.f.dialogs.Reset();
+        t.Trigger("SlewGuidetothispos1");
+        const std::vector<std::string> messages = t.f.dialogs.Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1], " Can not open " + out + " , it is not a regular file ");
+        EXPECT_EQ(kt::NodeIdentity(out), before);
+        if (fifo)
+            EXPECT_FALSE(fifo->Fired());
+        std::filesystem::remove(out);
+    }
 }
 
 TEST(GuideLink, ItemsAreEnabledAndTheSuperfluousOneStaysHidden)

@@ -211,6 +211,21 @@ TEST(SliceImages, FailuresEndTheCommand)
         EXPECT_TRUE(std::filesystem::exists(t.dir.file("b.txt")));
     }
     {
+        // A note that is a pipe is refused with the readers' message, and
+        // nothing is sliced.
+        SliceFixture t;
+        kt::ScopedFifo note(t.dir.file("p.txt"));
+        t.Answers({"10", "200", "20"}, t.dir.file("p.st7"));
+        SliceallimagesfromimageList1Click(t.c);
+        const std::vector<std::string> m = t.d.Messages();
+        ASSERT_GE(m.size(), 2u);
+        EXPECT_EQ(m[m.size() - 2], " Can not open " + note.path() + " , it is not a regular file ");
+        EXPECT_EQ(m.back(), " Error copying part of the image to a new St7 file!");
+        EXPECT_EQ(std::filesystem::status(note.path()).type(), std::filesystem::file_type::fifo);
+        EXPECT_FALSE(std::filesystem::exists(t.dir.file("p00.st7")));
+        EXPECT_FALSE(note.Fired());
+    }
+    {
         // An image without a sky model.
         SliceFixture t;
         t.stars[1].Init();

@@ -1,4 +1,5 @@
 #include "platform/File.h"
+#include "platform/FileFaults.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/StringList.h"
@@ -168,8 +169,8 @@ TEST(Process, ArgumentsReachTheProgramUninterpreted)
     kt::TempDir dir;
     const std::string out = dir.file("out");
     // Text a shell would act on arrives as plain arguments.
-    const std::vector<std::string> args = {"-c", "import sys; open(sys.argv[1],'w').write('|'.join(sys.argv[2:]))", out,
-                                           "a b", "$(rm -rf /);x", "*"};
+    const std::vector<std::string> args = {
+        "-c", "import sys; open(sys.argv[1],'w').write('|'.join(sys.argv[2:]))", out, "a b", "$(rm -rf /);x", "*"};
     const kp::ProcessResult r = kp::RunAndWait("/usr/bin/python3", args);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(kt::ReadFile(out), "a b|$(rm -rf /);x|*");
@@ -177,4 +178,119 @@ TEST(Process, ArgumentsReachTheProgramUninterpreted)
     EXPECT_EQ(kp::RunAndWait("/bin/false", {}).exitCode, 1);
     EXPECT_FALSE(kp::RunAndWait("false", {}).started); // a bare name is no configured path
     EXPECT_FALSE(kp::RunAndWait(dir.file("missing"), {}).ok());
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t Entries(const std::string& folder)
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+} // namespace
+
+TEST(File, WritersRefuseWhatIsNoRegularFileAndLeaveItAsItWas)
+{
+    kt::TempDir dir;
+    kt::NoRegularFiles nodes(dir, ".txt");
+    kt::WriteFile(dir.file("plain.txt"), "plain");
+    const size_t entries = Entries(dir.path());
+    for (const std::string& path : nodes.All()) {
+        SCOPED_TRACE(path);
+        const std::string before = kt::NodeIdentity(path);
+        const std::string message = " Can not open " + path + " , it is not a regular file ";
+        {
+            kp::TAtomicFile a(path);
+            EXPECT_FALSE(a.IsOpen());
+            EXPECT_EQ(a.FailureText("other"), message);
+            EXPECT_FALSE(a.Commit());
+        }
+        const kp::TWriteResult whole = kp::WriteWholeFile(path, "new");
+        EXPECT_FALSE(whole.ok);
+        EXPECT_EQ(whole.Message("other"), message);
+        kp::TStringList list;
+        list.Add("COD=B12");
+        EXPECT_EQ(list.SaveToFile(path).Message("other"), message);
+        EXPECT_FALSE(kp::CopyFile(dir.file("plain.txt"), path));
+        EXPECT_EQ(kt::NodeIdentity(path), before);
+    }
+    // Taking the target's place while the new content was written does not
+    // make it a file either.
+    const std::string target = dir.file("late.txt");
+    kt::WriteFile(target, "old");
+    kp::TAtomicFile late(target);
+    ASSERT_TRUE(late.File().WriteExact("new", 3));
+    fs::remove(target);
+    kt::ScopedFifo lateFifo(target);
+    EXPECT_FALSE(late.Commit());
+    EXPECT_EQ(late.FailureText("other"), " Can not open " + target + " , it is not a regular file ");
+    EXPECT_EQ(fs::status(target).type(), fs::file_type::fifo);
+    EXPECT_EQ(Entries(dir.path()), entries + 1) << "a temporary file was left";
+    EXPECT_FALSE(nodes.Fired());
+    EXPECT_FALSE(lateFifo.Fired());
+}
+
+TEST(File, AtomicFileKeepsTheModeOfTheOriginal)
+{
+    // The temporary file is made with the original's mode (so nobody reads
+    // the new content whom the original kept out) and the replaced file keeps
+    // it: 0600 shows the first, 0444 (whose temporary file must be writable)
+    // the second.
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0444)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        kt::TempDir dir;
+        const std::string target = dir.file("t.ini");
+        kt::WriteFile(target, "old");
+        fs::permissions(target, mode);
+        kp::TAtomicFile a(target);
+        ASSERT_TRUE(a.IsOpen());
+        EXPECT_EQ(fs::status(a.TempPath()).permissions(), mode | fs::perms::owner_read | fs::perms::owner_write);
+        ASSERT_TRUE(a.File().WriteExact("new", 3));
+        ASSERT_TRUE(a.Commit());
+        EXPECT_EQ(fs::status(target).permissions(), mode);
+        EXPECT_EQ(kt::ReadFile(target), "new");
+    }
+}
+
+TEST(File, HardLinkedTargetWrittenOnlyInPartKeepsTheWholeCopy)
+{
+    kt::TempDir dir;
+    const std::string target = dir.file("scan.fit");
+    const std::string other = dir.file("other.fit");
+    const std::string oldContent(3 << 20, 'o');
+    std::string newContent(3 << 20, 'n');
+    newContent[newContent.size() - 1] = 'e';
+    kt::WriteFile(target, oldContent);
+    fs::create_hard_link(target, other);
+    kp::TAtomicFile a(other);
+    ASSERT_TRUE(a.File().WriteExact(newContent.data(), newContent.size()));
+    const std::string temp = a.TempPath();
+    // The disk fails a write of the copy-in after its first mebibyte.
+    kp::faults::FailWritesFrom(other, 1 << 20);
+    const bool committed = a.Commit();
+    kp::faults::Reset();
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(a.FailureText("other"),
+              " " + other + " was written only in part, its new content is kept in " + temp + " ");
+    EXPECT_EQ(kt::ReadFile(temp), newContent);
+    const std::string now = kt::ReadFile(target);
+    EXPECT_EQ(now.substr(0, 1 << 20), newContent.substr(0, 1 << 20));
+    EXPECT_TRUE(fs::equivalent(target, other));
+}
+
+TEST(File, FolderThatAllowsNoWritingIsNamedAsTheCause)
+{
+    kt::SmallDisk disk(kt::SmallDisk::Kind::Tmpfs, 1 << 20);
+    const std::string target = disk.file("settings.ini");
+    kt::WriteFile(target, "old");
+    disk.ForbidWriting();
+    ASSERT_FALSE(kp::TFile().Open(disk.file("probe"), kp::TFile::Mode::Create)) << "the folder still allows writing";
+    const std::string folder = target.substr(0, target.rfind('/'));
+    const kp::TWriteResult r = kp::WriteWholeFile(target, "new");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.Message("other"),
+              " Can not write the file " + target + " , the folder " + folder + " does not allow writing ");
+    EXPECT_EQ(kt::ReadFile(target), "old");
 }

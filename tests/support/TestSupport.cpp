@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/File.h"
+#include "platform/FileFaults.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
@@ -11,8 +12,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #ifndef KESTRAVA_PYTHON
@@ -51,6 +56,92 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     fs::remove_all(path_, ec);
+}
+
+void MakeCharDevice(const std::string& path)
+{
+    if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        std::error_code ec;
+        fs::create_symlink("/dev/null", path, ec);
+        if (ec)
+            ADD_FAILURE() << "no device can be made at " << path;
+    }
+}
+
+std::string NodeIdentity(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return "nothing";
+    return std::to_string(st.st_mode) + " " + std::to_string(st.st_rdev) + " " + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_size);
+}
+
+NoRegularFiles::NoRegularFiles(const TempDir& dir, const std::string& ext)
+    : fifo_(dir.file("pipe" + ext)), device_(dir.file("device" + ext)), link_(dir.file("link" + ext))
+{
+    MakeCharDevice(device_);
+    std::error_code ec;
+    fs::create_symlink(device_, link_, ec);
+    if (ec)
+        ADD_FAILURE() << "no link can be made at " << link_;
+}
+
+NoRegularFiles::~NoRegularFiles()
+{
+    std::error_code ec;
+    fs::remove(device_, ec);
+    fs::remove(link_, ec);
+}
+
+SmallDisk::SmallDisk(Kind kind, int64_t size)
+{
+    if (kind == Kind::Tmpfs) {
+        const std::string options = "size=" + std::to_string(size);
+        mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    if (!mounted_)
+        kp::faults::SetDiskRoom(size);
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_) {
+        ::umount2(dir_.path().c_str(), MNT_DETACH);
+    } else {
+        kp::faults::Reset();
+        unsigned flags = 0;
+        const int fd = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        }
+        ::chmod(dir_.path().c_str(), 0700);
+    }
+}
+
+void SmallDisk::ForbidWriting()
+{
+    if (mounted_) {
+        if (::mount(nullptr, dir_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            ADD_FAILURE() << "the test disk can not be made read-only";
+        return;
+    }
+    // As root the write bits stop nothing; an immutable folder does.
+    bool immutable = false;
+    const int fd = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    unsigned flags = 0;
+    if (fd >= 0 && ::geteuid() == 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (!immutable)
+        ::chmod(dir_.path().c_str(), 0555);
 }
 
 std::string ReadFile(const std::string& path)

@@ -1,6 +1,7 @@
 // Shared helpers of the test programs.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,35 @@ public:
 
 private:
     std::string path_;
+};
+
+// A character device at path with the null device's numbers; where mknod is
+// refused (not root), a symbolic link to /dev/null, which a writer must follow
+// to the device just the same.
+void MakeCharDevice(const std::string& path);
+// What stands at path, as lstat tells it (kind, device numbers, inode), to
+// show that a writer left it as it was.
+std::string NodeIdentity(const std::string& path);
+
+// A small file system for the scope: a tmpfs of size bytes mounted on a fresh
+// folder where the test may mount one (root), else a plain folder on a disk
+// that reports itself full past size bytes (kp::faults). Mounted() tells which.
+class SmallDisk {
+public:
+    enum class Kind { Tmpfs, Seam };
+    SmallDisk(Kind kind, int64_t size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    // Folder on it that allows no writing: the disk made read-only where it
+    // is mounted, the folder's write bits taken away otherwise.
+    void ForbidWriting();
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
 };
 
 std::string ReadFile(const std::string& path);
@@ -77,6 +107,24 @@ private:
     bool stopping_ = false;
     bool fired_ = false;
     std::thread guard_;
+};
+
+// What a writer must refuse, for the scope: a pipe, a character device
+// (MakeCharDevice) and a symbolic link to the device, in dir, named "pipe",
+// "device" and "link" with the extension given.
+class NoRegularFiles {
+public:
+    NoRegularFiles(const TempDir& dir, const std::string& ext);
+    ~NoRegularFiles();
+    NoRegularFiles(const NoRegularFiles&) = delete;
+    NoRegularFiles& operator=(const NoRegularFiles&) = delete;
+    std::vector<std::string> All() const { return {fifo_.path(), device_, link_}; }
+    // A writer waited on the pipe (ScopedFifo::Fired).
+    bool Fired() { return fifo_.Fired(); }
+
+private:
+    ScopedFifo fifo_;
+    std::string device_, link_;
 };
 
 } // namespace kt

@@ -213,8 +213,9 @@ void TCharonStartForm::SaveSettings()
 {
     Settings.SetValue("PathCharon", Text(Edit4));
     Settings.SetValue("CharonExe", Text(Edit2));
-    if (!Settings.SaveToFile(SettingsFileName))
-        kp::ShowMessage(" Can not save file:" + SettingsFileName);
+    const kp::TWriteResult written = Settings.SaveToFile(SettingsFileName);
+    if (!written)
+        kp::ShowMessage(written.Message(" Can not save file:" + SettingsFileName));
 }
 
 void TCharonStartForm::FormDestroy()
@@ -333,8 +334,9 @@ void TCharonStartForm::Button7Click()
     kp::TStringList lines;
     for (int i = 0; i < ListBox1->count(); ++i)
         lines.Add(kp::PathFromQ(ListBox1->item(i)->text()));
-    if (!lines.SaveToFile(file))
-        kp::ShowMessage(" Can not save file:" + file);
+    const kp::TWriteResult written = lines.SaveToFile(file);
+    if (!written)
+        kp::ShowMessage(written.Message(" Can not save file:" + file));
 }
 
 void TCharonStartForm::Button8Click()

@@ -107,8 +107,9 @@ void TFormAstrometrie::SaveasTextFile1Click()
     kp::TStringList list;
     for (std::string& l : Lines())
         list.Add(std::move(l));
-    if (!list.SaveToFile(file, "\r\n"))
-        throw std::runtime_error("Datei " + file + " kann nicht erstellt werden");
+    const kp::TWriteResult written = list.SaveToFile(file, "\r\n");
+    if (!written)
+        throw std::runtime_error(written.Message("Datei " + file + " kann nicht erstellt werden"));
 }
 
 void TFormAstrometrie::LoadfromFile1Click()
