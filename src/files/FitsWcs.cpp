@@ -254,10 +254,17 @@ TFitsWcs::TFitsWcs(const kp::TStringList& keyValues, int width, int height)
         return;
     }
     // The translations of non-standard cards that readers of the field make.
-    const int naxis[2] = {width, height};
+    // The cylindrical one sets the description up itself, and wcslib loses
+    // what a refused setting took when it is set up again, so that fix comes
+    // only after a setting that holds.
     int fixes[NWCSFIX];
-    wcsfix(0, naxis, wcs_.get(), fixes);
-    const int set = wcsset(wcs_.get());
+    wcsfix(0, nullptr, wcs_.get(), fixes);
+    int set = wcsset(wcs_.get());
+    const int naxis[2] = {width, height};
+    if (set == 0) {
+        cylfix(naxis, wcs_.get());
+        set = wcsset(wcs_.get());
+    }
     if (set != 0)
         Error = wcs_errmsg[set];
     else if (wcs_->lng < 0 || wcs_->lat < 0 || std::strncmp(wcs_->lngtyp, "RA", 8) != 0 ||
