@@ -947,6 +947,8 @@ model go to x 327.644348937077 Goto y 1577.87706020855
 model read-out 149.27202 20.5326
 model go to x 355.637323438375 Goto y 140.618608869222
 pass 0: 64 of 64, 68 of 68, plate 0
+plate 0x8.d3678524b7f0ae2p-13 0xc.a0b47f274fdd8b9p-23 -0x9.bcd971ae10fc6dp-63 -0xc.14056bbeb8e8fbp-23 0x8.d61df1e1a35de69p-13 0xd.7687f38636ababcp-49 0x9.5e686b2dcfb753cp+4 0xa.4f603cf59ad75p+1
+corners 0x9.530226291eff0fep+4 0xa.5d80502005c53d6p+1 0x9.69ceb032806f983p+4 0xa.414029cb2fe95ep+1
 first plate read-out 150.58427 20.6399
 first plate go to x 166.361676493664 Goto y 2351.67125811734
 first plate read-out 149.87604 20.6980
@@ -956,6 +958,8 @@ first plate go to x 327.637351244292 Goto y 1577.87546886304
 first plate read-out 149.27202 20.5326
 first plate go to x 355.652855370938 Goto y 140.620668749253
 pass 1: 64 of 64, 68 of 68, plate 1
+plate 0x8.d366afd86e677a2p-13 0xc.b49a993e838e9a1p-23 -0xa.486214c83c3403ap-63 -0xc.133cb0320b1dec4p-23 0x8.d61cc65a1b7f616p-13 0xe.9d0d1e74cc09d12p-53 0x9.5e686ad4c4e44d1p+4 0xa.4f603c58ce99012p+1
+corners 0x9.530225d184afbebp+4 0xa.5d804f85c0fe0e3p+1 0x9.69ceafd80518dc1p+4 0xa.4140292bdc33efbp+1
 second plate read-out 150.58427 20.6399
 second plate go to x 166.361090763179 Goto y 2351.67376661245
 second plate read-out 149.87604 20.6980
@@ -964,6 +968,10 @@ second plate read-out 150.12497 20.5492
 second plate go to x 327.637349953838 Goto y 1577.87547442662
 second plate read-out 149.27202 20.5326
 second plate go to x 355.653394114099 Goto y 140.618361544516
+K25D01A 0x9.67667c9c1b9d4a7p+4 0xa.53cd0d4f1d5ed11p+1
+K25D02A 0x9.66a7b17a74300acp+4 0xa.556156a68dde034p+1
+K25D03A 0x9.5591c34acd220edp+4 0xa.4f65703ff3db354p+1
+K25D04A 0x9.57d1db6cf280ef3p+4 0xa.49f7130b6b2393dp+1
      K25D01A  C2025 02 20.88645510 01 51.005+20 39 16.90         14.52R      500
      K25D02A  C2025 02 20.88632610 01 39.826+20 40 01.32         14.48R      500
      K25D03A  C2025 02 20.88337009 57 23.541+20 37 13.02         14.48R      500
@@ -999,6 +1007,13 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
     // The halves of the strip: for a strip across 0 h the two sides of it.
     const auto half = [&](size_t k) { return field.catalogue[k].y < field.scan.H / 2 ? 0 : 1; };
     std::ostringstream figures;
+    // Figures to the last bit, where a printed text would hide a change.
+    const auto bits = [&](const char* what, std::initializer_list<long double> values) {
+        figures << what << std::hexfloat;
+        for (long double v : values)
+            figures << " " << v;
+        figures << std::defaultfloat << "\n";
+    };
 
     // The read-out at a pixel of either half, and Guide's Go To on a star
     // there, before any plate and after each pass.
@@ -1080,6 +1095,9 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
         f.dialogs.Reset();
         Trigger(w, "CalculatePositions1");
         EXPECT_EQ(w.OneStar->GetPlate(), 1) << "pass " << pass;
+        bits("plate", {w.Foto->a, w.Foto->b, w.Foto->c, w.Foto->d, w.Foto->e, w.Foto->f, w.Foto->RA0, w.Foto->Dec0});
+        bits("corners",
+             {w.OneStar->RaAtOrigin, w.OneStar->DecAtOrigin, w.OneStar->RaAtFarCorner, w.OneStar->DecAtFarCorner});
         readOut(pass == 0 ? "first plate" : "second plate");
     }
 
@@ -1102,6 +1120,8 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
     }
     f.dialogs.Reset();
     Trigger(w, "CalculatePositions1");
+    for (const auto& row : f.frame->ReportList)
+        bits(row->ObjectName.c_str(), {row->RA, row->Dec});
     const std::vector<std::string> lines = ReportLines(f, w);
     ASSERT_EQ(lines.size(), field.objects.size());
     if (GetParam().crosses0h) {
