@@ -372,11 +372,21 @@ struct CellPlacer {
         for (size_t k = cells.size() - 1; k > 0; --k)
             std::swap(cells[k], cells[static_cast<size_t>(rnd.Next() % (k + 1))]);
     }
+    // The two draws in the order the compiler gives the arguments of make_pair,
+    // as the faint field was drawn.
     std::pair<double, double> Place()
     {
         const int c = cells.at(next++);
         return std::make_pair((c % cellsX) * Cell + 8 + 10 * rnd.Uniform(),
                               (c / cellsX) * Cell + 8 + 10 * rnd.Uniform());
+    }
+    // Column first, then line: the same field from every compiler.
+    std::pair<double, double> PlaceInOrder()
+    {
+        const int c = cells.at(next++);
+        const double x = (c % cellsX) * Cell + 8 + 10 * rnd.Uniform();
+        const double y = (c / cellsX) * Cell + 8 + 10 * rnd.Uniform();
+        return {x, y};
     }
     // The middle of the next cell, left without a star.
     std::pair<double, double> Empty()
@@ -435,6 +445,26 @@ struct CatalogueField {
     static std::pair<int, int> CellOf(double x, double y)
     {
         return {static_cast<int>(x) / Cell, static_cast<int>(y) / Cell};
+    }
+
+    // The USNO-A zone of Dec +15 to +22.5 with the catalogue's stars, sorted by RA.
+    void WriteUsnoZone(const std::string& folder) const
+    {
+        std::vector<kf::UsnoRecord> usno;
+        for (size_t k = 0; k < catalogue.size(); ++k) {
+            const int m10 = static_cast<int>(std::lround(mag[k] * 10));
+            usno.push_back({static_cast<int32_t>(std::lround(std::stod(catalogueSky[k].ra) * 360000)),
+                            static_cast<int32_t>(std::lround((std::stod(catalogueSky[k].dec) + 90) * 360000)),
+                            kf::UsnoMagWord(m10, m10)});
+        }
+        std::sort(usno.begin(), usno.end(),
+                  [](const kf::UsnoRecord& a, const kf::UsnoRecord& b) { return a.ra < b.ra; });
+        std::string bytes;
+        for (const kf::UsnoRecord& r : usno)
+            kf::AppendUsno(bytes, r);
+        std::filesystem::create_directories(folder);
+        kf::WriteBytes(folder + "/ZONE1050.CAT", bytes);
+        kf::WriteBytes(folder + "/ZONE1050.ACC", kf::UsnoAcc(usno));
     }
 
     // The region files of the catalogue, as the cache holds them.
@@ -569,6 +599,7 @@ public:
             std::filesystem::copy_file(std::string(KESTRAVA_SOURCE_DIR) + "/data/set/" + f,
                                        dir.file(std::string("set/") + f));
         field.WriteCatalogue(dir.file("GSC"));
+        field.WriteUsnoZone(dir.file("sample/catalogue/usno"));
     }
     ~FieldHome()
     {
@@ -880,7 +911,7 @@ struct Strip : CatalogueField {
         kf::Random rnd(11);
         CellPlacer cells(scan, rnd);
         for (int k = 0; k < 150; ++k) {
-            const auto [x, y] = cells.Place();
+            const auto [x, y] = cells.PlaceInOrder();
             const double snr = 40 * std::pow(10.0, rnd.Uniform());
             catalogue.push_back({x, y, PeakOfSnr(scan, snr)});
             imaged.push_back(true);
@@ -888,7 +919,7 @@ struct Strip : CatalogueField {
         }
         int early = 0, late = 0;
         while (early + late < 4) {
-            const auto [x, y] = cells.Place();
+            const auto [x, y] = cells.PlaceInOrder();
             int& side = y < 1200 ? early : late;
             if (side < 2 && x > 60 && x < scan.W - 60 && ((y > 200 && y < 700) || (y > 1700 && y < 2200))) {
                 objects.push_back({x, y, PeakOfSnr(scan, 100)});
@@ -938,45 +969,45 @@ struct StripCase {
 
 // The road on the strip away from 0 h as it ran before RA was folded: every
 // read-out, Go To, count, report line and slew_out.dat, to the last digit.
-const char* const kAwayFrom0hFigures = R"(model read-out 150.58428 20.6399
-model go to x 166.356874816645 Goto y 2351.65846646063
-model read-out 149.87605 20.6980
-model go to x 60.0608663475462 Goto y 1158.63460092536
-model read-out 150.12497 20.5492
-model go to x 327.644348937077 Goto y 1577.87706020855
-model read-out 149.27202 20.5326
-model go to x 355.637323438375 Goto y 140.618608869222
-pass 0: 64 of 64, 68 of 68, plate 0
-plate 0x8.d3678524b7f0ae2p-13 0xc.a0b47f274fdd8b9p-23 -0x9.bcd971ae10fc6dp-63 -0xc.14056bbeb8e8fbp-23 0x8.d61df1e1a35de69p-13 0xd.7687f38636ababcp-49 0x9.5e686b2dcfb753cp+4 0xa.4f603cf59ad75p+1
-corners 0x9.530226291eff0fep+4 0xa.5d80502005c53d6p+1 0x9.69ceb032806f983p+4 0xa.414029cb2fe95ep+1
-first plate read-out 150.58427 20.6399
-first plate go to x 166.361676493664 Goto y 2351.67125811734
-first plate read-out 149.87604 20.6980
-first plate go to x 60.0632203200226 Goto y 1158.64658361565
-first plate read-out 150.12497 20.5492
-first plate go to x 327.637351244292 Goto y 1577.87546886304
-first plate read-out 149.27202 20.5326
-first plate go to x 355.652855370938 Goto y 140.620668749253
-pass 1: 64 of 64, 68 of 68, plate 1
-plate 0x8.d366afd86e677a2p-13 0xc.b49a993e838e9a1p-23 -0xa.486214c83c3403ap-63 -0xc.133cb0320b1dec4p-23 0x8.d61cc65a1b7f616p-13 0xe.9d0d1e74cc09d12p-53 0x9.5e686ad4c4e44d1p+4 0xa.4f603c58ce99012p+1
-corners 0x9.530225d184afbebp+4 0xa.5d804f85c0fe0e3p+1 0x9.69ceafd80518dc1p+4 0xa.4140292bdc33efbp+1
-second plate read-out 150.58427 20.6399
-second plate go to x 166.361090763179 Goto y 2351.67376661245
-second plate read-out 149.87604 20.6980
-second plate go to x 60.0628225891392 Goto y 1158.64828696366
-second plate read-out 150.12497 20.5492
-second plate go to x 327.637349953838 Goto y 1577.87547442662
-second plate read-out 149.27202 20.5326
-second plate go to x 355.653394114099 Goto y 140.618361544516
-K25D01A 0x9.67667c9c1b9d4a7p+4 0xa.53cd0d4f1d5ed11p+1
-K25D02A 0x9.66a7b17a74300acp+4 0xa.556156a68dde034p+1
-K25D03A 0x9.5591c34acd220edp+4 0xa.4f65703ff3db354p+1
-K25D04A 0x9.57d1db6cf280ef3p+4 0xa.49f7130b6b2393dp+1
-     K25D01A  C2025 02 20.88645510 01 51.005+20 39 16.90         14.52R      500
-     K25D02A  C2025 02 20.88632610 01 39.826+20 40 01.32         14.48R      500
-     K25D03A  C2025 02 20.88337009 57 23.541+20 37 13.02         14.48R      500
-     K25D04A  C2025 02 20.88375909 57 57.296+20 34 40.27         14.52R      500
-slew_out.dat [ 149.2718  20.5327]
+const char* const kAwayFrom0hFigures = R"(model read-out 150.58310 20.6388
+model go to x 167.649641913404 Goto y 2350.35956841291
+model read-out 149.87190 20.6941
+model go to x 66.6323145329925 Goto y 1152.07236973278
+model read-out 150.12379 20.5481
+model go to x 329.870757839466 Goto y 1575.65031086188
+model read-out 149.27617 20.5365
+model go to x 348.61717641222 Goto y 147.636532519605
+pass 0: 63 of 63, 68 of 68, plate 0
+plate 0x8.d364edec1b240d2p-13 0xc.64b94d00f4ddf6ap-23 -0xa.f7c0f36fccb114bp-63 -0xc.3a42827d92fbb49p-23 0x8.d615d1c71055e27p-13 -0xb.f4b2ccf56c22659p-47 0x9.5e68736237ac26ap+4 0xa.4f606613e3e5cbdp+1
+corners 0x9.530234e9f955513p+4 0xa.5d800fb896842f5p+1 0x9.69ceb1da7602fcbp+4 0xa.4140bc6f3147647p+1
+first plate read-out 150.58309 20.6388
+first plate go to x 167.681720419005 Goto y 2350.36330729029
+first plate read-out 149.87190 20.6941
+first plate go to x 66.640673676684 Goto y 1152.06714338278
+first plate read-out 150.12379 20.5481
+first plate go to x 329.880521805651 Goto y 1575.64041524927
+first plate read-out 149.27617 20.5365
+first plate go to x 348.626181638569 Goto y 147.624738671995
+pass 1: 63 of 63, 68 of 68, plate 1
+plate 0x8.d364cf06844f12bp-13 0xc.5f0da3eddefaee2p-23 -0xa.fbea696d2a0b311p-63 -0xc.3cc274051abf94fp-23 0x8.d619b26ad7543b8p-13 -0xe.67abf287e9aa962p-52 0x9.5e6874da99ad9a1p+4 0xa.4f60674927978fdp+1
+corners 0x9.530236d82de31f1p+4 0xa.5d8011229601073p+1 0x9.69ceb2dd057815bp+4 0xa.4140bd6fb92e14p+1
+second plate read-out 150.58310 20.6388
+second plate go to x 167.683434182612 Goto y 2350.36110252508
+second plate read-out 149.87190 20.6941
+second plate go to x 66.6417701517194 Goto y 1152.06444291198
+second plate read-out 150.12379 20.5481
+second plate go to x 329.880313791381 Goto y 1575.63844973245
+second plate read-out 149.27617 20.5365
+second plate go to x 348.624306700546 Goto y 147.622524760286
+K25D01A 0x9.6758727d7e67959p+4 0xa.5362c3f4cc89e76p+1
+K25D02A 0x9.66a3b278acb23b6p+4 0xa.55436a9cee3490dp+1
+K25D03A 0x9.55a302cce089ddep+4 0xa.4fe7166d5672d28p+1
+K25D04A 0x9.57d8ce901d16462p+4 0xa.4a2b4fc06e08b03p+1
+     K25D01A  C2025 02 20.88644510 01 50.183+20 39 05.23         14.49R      500
+     K25D02A  C2025 02 20.88632310 01 39.592+20 39 58.03         14.51R      500
+     K25D03A  C2025 02 20.88338109 57 24.552+20 37 27.26         14.51R      500
+     K25D04A  C2025 02 20.88376409 57 57.703+20 34 46.01         14.49R      500
+slew_out.dat [ 149.2759  20.5367]
 )";
 
 class ZeroHour : public ::testing::TestWithParam<StripCase> {
@@ -1044,6 +1075,15 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
             ASSERT_EQ(std::sscanf(said.c_str(), " x %lf Goto y %lf", &gx, &gy), 2) << said;
             EXPECT_EQ(said.find("outside"), std::string::npos) << said;
             EXPECT_LT(std::hypot(gx - c.x, gy - c.y), 1.5) << when << " " << said;
+
+            // "Find GSC Star" by its number lands on it too.
+            f.dialogs.Reset();
+            f.dialogs.inputAnswers = {std::to_string(field.region[k]) + " " + std::to_string(field.number[k])};
+            Trigger(w, "FindGSCStar1");
+            ASSERT_FALSE(f.dialogs.Messages().empty()) << when;
+            const std::string at = f.dialogs.Messages()[0];
+            ASSERT_EQ(std::sscanf(at.c_str(), " Star GSC %*d %*d \n At Pixel X: %lf Y: %lf", &gx, &gy), 2) << at;
+            EXPECT_LT(std::hypot(gx - c.x, gy - c.y), 1.5) << when << " " << at;
         }
     };
     readOut("model");
@@ -1157,6 +1197,53 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
     std::cout << figures.str();
     if (GetParam().figures)
         EXPECT_EQ(figures.str(), GetParam().figures);
+}
+
+TEST_P(ZeroHour, UsnoPassesTakeStarsOnBothSides)
+{
+    const Strip& field = Field(GetParam());
+    FieldHome home(field);
+    ft::FrameFixture f;
+    f.Open({field.image});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt& w = *f.Windows()[0];
+    for (int pass = 0; pass < 2; ++pass) {
+        f.dialogs.Reset();
+        if (pass == 1) {
+            f.dialogs.boxAnswers = {kp::mrYes};
+            Trigger(w, "DeleteallReferenceStars1");
+            f.dialogs.Reset();
+        }
+        Trigger(w, "AddUSNOStarsasReferenceStars1");
+        // Each star taken is matched to the catalogue star it was measured on.
+        std::set<size_t> added;
+        for (const TStarEntry& e : w.Foto->Stars->StarList) {
+            if (e.Star->Kind != 1)
+                continue;
+            for (size_t k = 0; k < field.catalogue.size(); ++k)
+                if (std::hypot(static_cast<double>(e.Star->XP) - field.catalogue[k].x,
+                               static_cast<double>(e.Star->YP) - field.catalogue[k].y) < 1)
+                    added.insert(k);
+        }
+        int inside[2] = {0, 0}, found[2] = {0, 0};
+        for (size_t k = 0; k < field.catalogue.size(); ++k) {
+            const Spot& c = field.catalogue[k];
+            if (c.x < 9 || c.x > field.scan.W - 9 || c.y < 9 || c.y > field.scan.H - 9 ||
+                c.y < w.SettAstromVar->FirstLineImage)
+                continue;
+            const int side = std::stod(field.catalogueSky[k].ra) < 180 ? 1 : 0;
+            ++inside[side];
+            found[side] += added.count(k) ? 1 : 0;
+        }
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(found[side], inside[side]) << "pass " << pass << (side ? " after" : " before") << " 0 h";
+            if (GetParam().crosses0h)
+                EXPECT_GT(inside[side], 20);
+        }
+        f.dialogs.Reset();
+        Trigger(w, "CalculatePositions1");
+        EXPECT_EQ(w.OneStar->GetPlate(), 1) << "pass " << pass;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, ZeroHour,
