@@ -1063,6 +1063,16 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
             EXPECT_LT(ra, 360) << when;
             EXPECT_LT(std::fabs(RaOff(ra, std::stod(t.ra), dec)), 3) << when << " " << k;
 
+            // "Find GSC Star" by its number lands on it.
+            double gx = 0, gy = 0;
+            f.dialogs.Reset();
+            f.dialogs.inputAnswers = {std::to_string(field.region[k]) + " " + std::to_string(field.number[k])};
+            Trigger(w, "FindGSCStar1");
+            ASSERT_FALSE(f.dialogs.Messages().empty()) << when;
+            const std::string at = f.dialogs.Messages()[0];
+            ASSERT_EQ(std::sscanf(at.c_str(), " Star GSC %*d %*d \n At Pixel X: %lf Y: %lf", &gx, &gy), 2) << at;
+            EXPECT_LT(std::hypot(gx - c.x, gy - c.y), 1.5) << when << " " << at;
+
             char bytes[64];
             std::snprintf(bytes, sizeof bytes, "0%10.6f        %10.6f\r\n", std::stod(t.ra), std::stod(t.dec));
             kt::WriteFile(guide.file("slew.dat"), bytes);
@@ -1071,19 +1081,9 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
             ASSERT_EQ(f.dialogs.Messages().size(), 1u) << when;
             const std::string said = f.dialogs.Messages()[0];
             figures << when << " go to" << said << "\n";
-            double gx = 0, gy = 0;
             ASSERT_EQ(std::sscanf(said.c_str(), " x %lf Goto y %lf", &gx, &gy), 2) << said;
             EXPECT_EQ(said.find("outside"), std::string::npos) << said;
             EXPECT_LT(std::hypot(gx - c.x, gy - c.y), 1.5) << when << " " << said;
-
-            // "Find GSC Star" by its number lands on it too.
-            f.dialogs.Reset();
-            f.dialogs.inputAnswers = {std::to_string(field.region[k]) + " " + std::to_string(field.number[k])};
-            Trigger(w, "FindGSCStar1");
-            ASSERT_FALSE(f.dialogs.Messages().empty()) << when;
-            const std::string at = f.dialogs.Messages()[0];
-            ASSERT_EQ(std::sscanf(at.c_str(), " Star GSC %*d %*d \n At Pixel X: %lf Y: %lf", &gx, &gy), 2) << at;
-            EXPECT_LT(std::hypot(gx - c.x, gy - c.y), 1.5) << when << " " << at;
         }
     };
     readOut("model");
