@@ -157,7 +157,9 @@ double NormaliseRa(double x)
 {
     if (x >= 740 || !std::isfinite(x))
         return x;
-    return static_cast<double>(FoldRa(x));
+    // A hair below 360 in long double rounds up to 360 as a double.
+    const double r = static_cast<double>(FoldRa(x));
+    return r < 360.0 ? r : 0.0;
 }
 
 bool IsSeparator(const std::string& path, size_t i)
