@@ -21,8 +21,8 @@ bool Near(const TAStarOutput& entry, const TAStarOutputReport& row)
 {
     constexpr long double dPos = 0.0006L, dDay = 0.0002L;
     // A pair on either side of 0 h is as near as any other.
-    return std::fabs(RaDiff(row.RA, entry.RA)) < dPos && Between(entry.Dec - dPos, row.Dec, entry.Dec + dPos) && entry.Year == row.Year &&
-           entry.Month == row.Month && Between(entry.Day - dDay, row.Day, entry.Day + dDay);
+    return std::fabs(RaDiff(row.RA, entry.RA)) < dPos && Between(entry.Dec - dPos, row.Dec, entry.Dec + dPos) &&
+           entry.Year == row.Year && entry.Month == row.Month && Between(entry.Day - dDay, row.Day, entry.Day + dDay);
 }
 
 bool Same(const TAStarOutput& entry, const TAStarOutputReport& row)
