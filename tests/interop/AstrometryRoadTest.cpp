@@ -61,6 +61,7 @@ struct Scan {
     double Sigma = 1.4; // of the stars' Gaussian, pixels
     uint64_t Seed = 1;
     double CentreRa = 1000, CentreDec = 1000; // the header's centre, degrees; 1000: none
+    int CentreTurns = 0;                      // whole turns added to the centre's RA as the header writes it
 };
 
 constexpr double RaStart = 150.25, Dec0 = 20.5;
@@ -164,6 +165,9 @@ void WriteDriftScan(const std::string& path, const Scan& scan, const std::vector
     if (scan.CentreRa < 600) {
         fi.SetRightAscension(scan.CentreRa);
         fi.SetDeclination(scan.CentreDec);
+        // As some control programs write it: below 0 or past 360.
+        if (scan.CentreTurns != 0)
+            fi.SetItem("Right_ascension", kf::Fixed(scan.CentreRa + 360.0 * scan.CentreTurns, 0, 10));
     }
     ASSERT_EQ(fi.WriteFileInfo(path, 1), 0);
     std::string bytes;
@@ -893,9 +897,10 @@ struct Strip : CatalogueField {
     std::vector<Star> objectSky;
     Star centreSky;
 
-    explicit Strip(const std::string& centre)
+    Strip(const std::string& centre, int centreTurns)
     {
         rac = centre;
+        scan.CentreTurns = centreTurns;
         scan.W = 400;
         scan.H = 2400;
         scan.PixelMm = 0.009;
@@ -965,6 +970,7 @@ struct StripCase {
     const char* rac;
     bool crosses0h;
     const char* figures; // what the road gave before RA was folded; nullptr: none recorded
+    int centreTurns = 0; // the header's centre RA written this many turns away
 };
 
 // The road on the strip away from 0 h as it ran before RA was folded: every
@@ -1015,9 +1021,9 @@ protected:
     static const Strip& Field(const StripCase& c)
     {
         static std::map<std::string, std::unique_ptr<Strip>> strips;
-        auto& s = strips[c.rac];
+        auto& s = strips[std::string(c.rac) + " " + std::to_string(c.centreTurns)];
         if (!s)
-            s = std::make_unique<Strip>(c.rac);
+            s = std::make_unique<Strip>(c.rac, c.centreTurns);
         return *s;
     }
 };
@@ -1249,6 +1255,8 @@ TEST_P(ZeroHour, UsnoPassesTakeStarsOnBothSides)
 INSTANTIATE_TEST_SUITE_P(Strips, ZeroHour,
                          ::testing::Values(StripCase{"CentreBefore0h", "0.1", true, nullptr},
                                            StripCase{"CentreAfter0h", "0.55", true, nullptr},
+                                           StripCase{"CentreWrittenBelow0h", "0.1", true, nullptr, -1},
+                                           StripCase{"CentreWrittenPast360", "0.55", true, nullptr, 1},
                                            StripCase{"AwayFrom0h", "150.25", false, kAwayFrom0hFigures}),
                          [](const ::testing::TestParamInfo<StripCase>& i) { return std::string(i.param.name); });
 
