@@ -1252,6 +1252,50 @@ TEST_P(ZeroHour, UsnoPassesTakeStarsOnBothSides)
     }
 }
 
+// A star typed by its GSC number on the far side of 0 h from the header's
+// centre becomes the model's reference: the read-out on both sides follows it.
+TEST_P(ZeroHour, AStarByGscNumberBeyond0hBecomesTheReference)
+{
+    const Strip& field = Field(GetParam());
+    FieldHome home(field);
+    ft::FrameFixture f;
+    f.Open({field.image});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt& w = *f.Windows()[0];
+    // Across 0 h a star on the other side of it; away from 0 h one in the first quarter.
+    const bool centreBefore0h = std::stod(field.centreSky.ra) > 180;
+    const auto farSide = [&](size_t k) {
+        return GetParam().crosses0h ? (std::stod(field.catalogueSky[k].ra) > 180) != centreBefore0h
+                                    : field.catalogue[k].y < field.scan.H / 4;
+    };
+    size_t far = 0;
+    while (far < field.catalogue.size() &&
+           (!farSide(far) || field.catalogue[far].x < 30 || field.catalogue[far].x > field.scan.W - 30 ||
+            field.catalogue[far].y < 300 || field.catalogue[far].y > field.scan.H - 300))
+        ++far;
+    ASSERT_LT(far, field.catalogue.size());
+    const Spot& c = field.catalogue[far];
+    w.GotoLine(static_cast<int>(c.y) - 100);
+    w.ClickX = static_cast<int>(std::lround(c.x));
+    w.ClickY = static_cast<int>(std::lround(c.y)) - w.Bild->FirstLine;
+    f.dialogs.Reset();
+    f.dialogs.inputAnswers = {std::to_string(field.region[far]) + " " + std::to_string(field.number[far])};
+    const size_t before = w.Foto->Stars->StarList.size();
+    Trigger(w, "AddReferenceStarGSCNr1");
+    ASSERT_EQ(w.Foto->Stars->StarList.size(), before + 1);
+    EXPECT_NEAR(static_cast<double>(w.OneStar->RefRaSeconds / 240), std::stod(field.catalogueSky[far].ra), 1e-9);
+    for (size_t k = 0; k < 20; ++k) {
+        const Spot& s = field.catalogue[k];
+        w.GotoLine(static_cast<int>(s.y) > 255 ? static_cast<int>(s.y) - 255 : 0);
+        w.Image1MouseMove(Qt::NoButton, static_cast<int>(std::lround(s.x)),
+                          static_cast<int>(std::lround(s.y)) - w.Bild->FirstLine);
+        const double ra = w.Label15->text().toDouble(), dec = w.Label16->text().toDouble();
+        EXPECT_GE(ra, 0) << k;
+        EXPECT_LT(ra, 360) << k;
+        EXPECT_LT(std::fabs(RaOff(ra, std::stod(field.catalogueSky[k].ra), dec)), 3) << k;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Strips, ZeroHour,
                          ::testing::Values(StripCase{"CentreBefore0h", "0.1", true, nullptr},
                                            StripCase{"CentreAfter0h", "0.55", true, nullptr},
