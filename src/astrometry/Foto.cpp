@@ -4,6 +4,7 @@
 #include "astrometry/OneStar.h"
 #include "astrometry/StandardCoordinates.h"
 #include "files/FileInfo.h"
+#include "files/RightAscension.h"
 #include "measure/MesureStars.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
@@ -19,25 +20,6 @@ const char* const kNotDetermined =
 
 // Sidereal to solar seconds for the dating of objects by right ascension.
 constexpr long double SolarPerSidereal = 0.99726956632987499L;
-
-long double Wrap360(long double ra)
-{
-    ra = std::fmod(ra, 360.0L);
-    if (ra < 0)
-        ra += 360.0L;
-    return ra >= 360.0L ? 0.0L : ra;
-}
-
-// A right-ascension difference brought into (-180, 180].
-long double WrapDiff(long double d)
-{
-    d = std::fmod(d, 360.0L);
-    if (d > 180.0L)
-        d -= 360.0L;
-    else if (d <= -180.0L)
-        d += 360.0L;
-    return d;
-}
 
 constexpr long double Pi = 3.141592653589793;
 
@@ -227,11 +209,11 @@ int TFoto::CalculatePositions()
         Unproject(X, Y, alpha, delta);
         // The inverse projection may leave 0..360 near 0 h; positions are
         // stored within it and compared across it.
-        alpha = Wrap360(alpha);
+        alpha = FoldRa(alpha);
 
         long double m = 0;
         if (s.Kind != 0) {
-            const long double dRA = std::cos(s.Dec * Pi / 180) * WrapDiff(alpha - s.RA);
+            const long double dRA = std::cos(s.Dec * Pi / 180) * RaDiff(alpha, s.RA);
             const long double dDec = delta - s.Dec;
             s.Error = std::sqrt(dRA * dRA + dDec * dDec) * 3600;
             s.ErrRA = dRA * 3600;
@@ -263,7 +245,7 @@ int TFoto::CalculatePositions()
                 const long double x0 = (Height / 2) * PixelSizeY;
                 long double alpha0, delta0;
                 StdequDriftScan(RA0, Dec0, Fit.CalcX(x0, s.YMm), Fit.CalcY(x0, s.YMm), alpha0, delta0);
-                const long double t = WrapDiff(alpha - alpha0) * SolarPerSidereal * 3600 / 15;
+                const long double t = RaDiff(alpha, alpha0) * SolarPerSidereal * 3600 / 15;
                 FileInfo->GetDateAtSeconds(s.Year, s.Month, s.Day, t);
             }
             Stars->AddOutput(s.Kind, entry.Name, s.XMm, s.YMm, X, Y, alpha, delta, 0, s.XP, s.YP, s.Year, s.Month,

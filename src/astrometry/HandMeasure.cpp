@@ -7,6 +7,7 @@
 #include "astrometry/Stars.h"
 #include "files/FileInfo.h"
 #include "files/FitsMapping.h"
+#include "files/RightAscension.h"
 #include "measure/CentroidBox.h"
 #include "measure/MesureStars.h"
 #include "platform/Dialogs.h"
@@ -143,6 +144,11 @@ long double SecondsFromRA(const TOneStar& model, long double line, long double c
     long double ra0 = 0, ra1 = 0, dec = 0;
     model.PixelToSky(column, 0, ra0, dec);
     model.PixelToSky(column, line, ra1, dec);
+    // Later lines lie east: a strip across 0 h goes on past 360.
+    if (line >= 0)
+        ra1 = RaFrom(ra1, ra0);
+    else
+        ra0 = RaFrom(ra0, ra1);
     return (ra1 - ra0) * SolarPerSidereal * 3600 * (1.0L / 15);
 }
 

@@ -3,6 +3,7 @@
 #include "astrometry/StandardCoordinates.h"
 #include "files/FileInfo.h"
 #include "files/FitsWcs.h"
+#include "files/RightAscension.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
@@ -112,7 +113,7 @@ int TOneStar::PixelToSky(long double x, long double y, long double& ra, long dou
     const long double de = RefDec + Deg(std::atan(std::tan(Rad(PixelScale)) * (RefX - x)));
     if (!Finite(r, de))
         return -1;
-    ra = r;
+    ra = FoldRa(r);
     dec = de;
     return 1;
 }
@@ -131,6 +132,8 @@ int TOneStar::SkyToPixel(long double& x, long double& y, long double ra, long do
     const long double tanScale = std::tan(Rad(PixelScale));
     if (secondsPerLine == 0 || tanScale == 0)
         return -1;
+    // The reference's RA may lie on the other side of 0 h, or outside 0..360.
+    ra = RaNear(ra, RefRaSeconds / 240.0L);
     const long double py = (ra * 240.0L - RefRaSeconds) / secondsPerLine + RefY;
     const long double px = RefX - std::tan(Rad(dec - RefDec)) / tanScale;
     if (!Finite(px, py))
@@ -174,7 +177,7 @@ int TOneStar::PlatePixelToSky(long double x, long double y, long double& ra, lon
     const bool ok = DriftAxes == 1 ? StdequDriftScan(RA0, Dec0, xi, eta, r, de) : Stdequ(RA0, Dec0, xi, eta, r, de);
     if (!ok || !Finite(r, de))
         return -1;
-    ra = r;
+    ra = FoldRa(r);
     dec = de;
     return 1;
 }
@@ -344,7 +347,7 @@ int CataloguePixelToSky(const TOneStar& model, const TEquatorOfDate& date, long 
     date.ToJ2000(r, d);
     if (!Finite(r, d))
         return -1;
-    ra = r;
+    ra = FoldRa(r);
     dec = d;
     return 1;
 }

@@ -3,8 +3,9 @@
 // Pixel positions are in the image's own grid: x the column, y the image line
 // counted from the file's first line (not from the band in memory), both
 // long double. Right ascension and declination cross the interface in decimal
-// degrees; only RefRaSeconds holds seconds of time. Right ascension is never
-// brought into 0..360: lines past 24h give values above 360.
+// degrees; only RefRaSeconds holds seconds of time. Right ascension comes out
+// in [0, 360) and goes in as any value, compared the shorter way round with the
+// model's own, so a strip across 0 h maps like any other.
 //
 // Two modes:
 //  - 0, the one-star drift model: RA follows the line number at the sidereal

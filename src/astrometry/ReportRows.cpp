@@ -3,6 +3,7 @@
 #include "astrometry/Foto.h"
 #include "astrometry/OneStar.h"
 #include "astrometry/StandardCoordinates.h"
+#include "files/RightAscension.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
@@ -19,13 +20,9 @@ bool Between(long double low, long double v, long double high)
 bool Near(const TAStarOutput& entry, const TAStarOutputReport& row)
 {
     constexpr long double dPos = 0.0006L, dDay = 0.0002L;
-    // Both positions are stored within 0..360; a pair on either side of 0 h is
-    // as near as any other.
-    const bool raNear = Between(entry.RA - dPos, row.RA, entry.RA + dPos) ||
-                        Between(entry.RA - dPos, row.RA - 360, entry.RA + dPos) ||
-                        Between(entry.RA - dPos, row.RA + 360, entry.RA + dPos);
-    return raNear && Between(entry.Dec - dPos, row.Dec, entry.Dec + dPos) && entry.Year == row.Year &&
-           entry.Month == row.Month && Between(entry.Day - dDay, row.Day, entry.Day + dDay);
+    // A pair on either side of 0 h is as near as any other.
+    return std::fabs(RaDiff(row.RA, entry.RA)) < dPos && Between(entry.Dec - dPos, row.Dec, entry.Dec + dPos) &&
+           entry.Year == row.Year && entry.Month == row.Month && Between(entry.Day - dDay, row.Day, entry.Day + dDay);
 }
 
 bool Same(const TAStarOutput& entry, const TAStarOutputReport& row)

@@ -1,5 +1,6 @@
 #include "astrometry/SlewFiles.h"
 
+#include "files/RightAscension.h"
 #include "platform/File.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
@@ -44,13 +45,14 @@ TSlewRead ParseSlewDat(const std::string& bytes, long double& ra, long double& d
         return TSlewRead::NoNumber;
     if (r < 0 || r > 360 || d < -90 || d > 90)
         return TSlewRead::OutOfRange;
-    ra = r;
+    ra = FoldRa(r);
     dec = d;
     return TSlewRead::Ok;
 }
 
 std::string SlewRaText(long double ra)
 {
+    ra = FoldRa(ra);
     // The integer part right-aligned in three places.
     const int n = (ra < 1) + (ra < 10) + (ra < 100);
     return Cut9(Blanks(n + 1) + kp::FloatToStr(ra) + Blanks(4));
@@ -58,6 +60,7 @@ std::string SlewRaText(long double ra)
 
 std::string SlewDecText(long double ra, long double dec)
 {
+    ra = FoldRa(ra);
     const int n = (dec < 1) + (dec < 10) + (ra > 0);
     return Blanks(n + 1) + kp::FloatToStr(dec) + Blanks(4);
 }

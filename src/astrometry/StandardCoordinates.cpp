@@ -1,5 +1,6 @@
 #include "astrometry/StandardCoordinates.h"
 
+#include "files/RightAscension.h"
 #include "platform/Dialogs.h"
 
 #include <cmath>
@@ -58,12 +59,7 @@ bool EqustdDriftScan(long double ra0, long double dec0, long double ra, long dou
 {
     // xi is linear in the difference, so a field across 0 h needs it as the
     // shorter way round.
-    long double dra = std::fmod(ra - ra0, 360.0L);
-    if (dra > 180)
-        dra -= 360;
-    else if (dra <= -180)
-        dra += 360;
-    const long double d0 = Rad(dec0), d = Rad(dec), delta = Rad(dra);
+    const long double d0 = Rad(dec0), d = Rad(dec), delta = Rad(RaDiff(ra, ra0));
     const long double den = std::cos(d0) * std::cos(d) + std::sin(d0) * std::sin(d);
     if (!(den > MinCos)) {
         xi = eta = 0;

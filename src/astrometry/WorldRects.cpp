@@ -1,6 +1,7 @@
 #include "astrometry/WorldRects.h"
 
 #include "astrometry/OneStar.h"
+#include "files/RightAscension.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
@@ -14,13 +15,6 @@ namespace {
 // count comes from a degenerate model and is refused as if memory had run
 // out, rather than filling the memory with rectangles.
 constexpr long double MaxSubFrames = 1000000;
-
-// ra moved by whole turns to lie within half a turn of ref.
-long double NearTurn(long double ra, long double ref)
-{
-    const long double turns = std::nearbyint((ref - ra) / 360.0L);
-    return std::isfinite(turns) ? ra + turns * 360.0L : ra;
-}
 
 bool FitsInt(long double v)
 {
@@ -74,10 +68,11 @@ int TWorldRects::RectFromOneStar(int left, int top, int right, int bottom, const
     long double ra1 = 0, dec1 = 0, ra2 = 0, dec2 = 0;
     CataloguePixelToSky(star, date, left + 1.0L, top + 2.0L, ra1, dec1);
     CataloguePixelToSky(star, date, right - 1.0L, bottom - 2.0L, ra2, dec2);
-    // Models do not fold RA into 0..360, so the same sky can come as 359.9 from
-    // one image and as -0.1 or 719.9 from another.
+    // Models give RA in 0..360: the end of a strip across 0 h is taken past
+    // 360 here, and the first image's start sets the turn for the others.
+    ra2 = RaNear(ra2, ra1);
     if (Common.RaStart > -1000) {
-        const long double moved = NearTurn(ra1, Common.RaStart);
+        const long double moved = RaNear(ra1, Common.RaStart);
         ra2 += moved - ra1;
         ra1 = moved;
     }
@@ -98,7 +93,7 @@ int TWorldRects::RectFromOneStar(int left, int top, int right, int bottom, const
         star.PixelToSky(0, 0, raA, decA);
         star.PixelToSky(100, 100, raB, decB);
         DegPerPixel = std::fabs(decA - decB) * 0.01L;
-        RaPerLine = std::fabs(raA - raB) * 0.01L;
+        RaPerLine = std::fabs(RaDiff(raA, raB)) * 0.01L;
     }
 
     Common.RaExtent = Common.RaEnd - Common.RaStart;
@@ -201,7 +196,7 @@ int TWorldRects::PixelRect(int index, TPixelRect& r, const TOneStar& star, const
     if (CataloguePixelToSky(star, date, star.Width * 0.5L, star.Height * 0.5L, raMid, decMid) != 1)
         return -1;
     long double x = 0, y = 0;
-    if (CatalogueSkyToPixel(star, date, NearTurn(w.RaStart, raMid), w.DecHigh, x, y) != 1)
+    if (CatalogueSkyToPixel(star, date, RaNear(w.RaStart, raMid), w.DecHigh, x, y) != 1)
         return -1;
     const long double left = std::trunc(x), top = std::trunc(y);
     const long double right = left + std::trunc(Common.Columns), bottom = top + std::trunc(SubHeight);

@@ -2,6 +2,7 @@
 
 #include "files/Cxx.h"
 #include "files/FitsFileInfo.h"
+#include "files/RightAscension.h"
 #include "platform/Dialogs.h"
 #include "platform/File.h"
 #include "platform/NumText.h"
@@ -156,12 +157,9 @@ double NormaliseRa(double x)
 {
     if (x >= 740 || !std::isfinite(x))
         return x;
-    double r = std::fmod(x, 360.0);
-    if (r < 0)
-        r += 360.0;
-    if (r >= 360.0)
-        r = 0;
-    return r;
+    // A hair below 360 in long double rounds up to 360 as a double.
+    const double r = static_cast<double>(FoldRa(x));
+    return r < 360.0 ? r : 0.0;
 }
 
 bool IsSeparator(const std::string& path, size_t i)

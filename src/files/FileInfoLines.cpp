@@ -8,6 +8,7 @@
 #include "files/FileInfo.h"
 
 #include "files/FitsWcs.h"
+#include "files/RightAscension.h"
 #include "platform/Dialogs.h"
 
 #include <cmath>
@@ -150,7 +151,7 @@ long double TFileInfo::GetRaAtLine(double row) const
     const long double spl = GetSecondsPerLine();
     // A negative line rate is no line rate.
     const long double c = spl > 0 ? spl * (1.0L / 3600.0L) * DriftRate : 0;
-    return ra + c * (row - GetHeight() * 0.5L);
+    return FoldRa(ra + c * (row - GetHeight() * 0.5L));
 }
 
 long double TFileInfo::GetDecAtColumn(double column) const

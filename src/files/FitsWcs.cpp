@@ -2,6 +2,7 @@
 
 #include "files/Cxx.h"
 #include "files/FitsMapping.h"
+#include "files/RightAscension.h"
 #include "platform/NumText.h"
 
 #include <wcslib/wcs.h>
@@ -296,10 +297,7 @@ bool TFitsWcs::PixelToSky(long double x, long double y, long double& ra, long do
         return false;
     // The projection gives the longitude in the range of the reference value,
     // which another program may give below 0.
-    r = std::fmod(r, 360.0);
-    if (r < 0)
-        r += 360;
-    ra = r < 360 ? r : 0;
+    ra = FoldRa(r);
     dec = d;
     return true;
 }

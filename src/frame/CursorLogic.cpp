@@ -1,5 +1,6 @@
 #include "frame/CursorLogic.h"
 
+#include "files/RightAscension.h"
 #include "platform/NumText.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ TReadOut ReadOutPixel(const std::vector<uint16_t>& pixels, int64_t capacity, int
 
 std::string RaText(long double ra)
 {
-    return kp::FloatToStrF(ra, kp::TFloatFormat::ffFixed, 9, 5);
+    return kp::FloatToStrF(FoldRa(ra), kp::TFloatFormat::ffFixed, 9, 5);
 }
 
 std::string DecText(long double dec)

@@ -1,5 +1,6 @@
 #include "report/Objects.h"
 
+#include "files/RightAscension.h"
 #include "platform/NumText.h"
 
 #include <algorithm>
@@ -539,7 +540,7 @@ void OpticalFormat1::SetDay(long double day)
 void OpticalFormat1::SetRA(long double degrees)
 {
     int64_t ms = 0; // milliseconds of time
-    if (!RoundedUnits(std::fmod(degrees, 360.0L), 240000.0L, 360, ms)) {
+    if (!RoundedUnits(FoldRa(degrees), 240000.0L, 360, ms)) {
         Put(33, Blanks(12));
         return;
     }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -140,6 +141,12 @@ TEST(HandMeasure, SecondsFromRAGrowWithTheDrift)
     EXPECT_EQ(SecondsFromRA(model, 0, 17), 0);
     // The model's rate, 1.002738963 sidereal per solar second, converted back.
     EXPECT_NEAR(SecondsFromRA(model, 1000, 17), 1000 * 0.5L * 1.002738963L * 0.997269566329875L, 1e-6);
+    // The same across 0 h: line 0 at RA 355.7 and line 3000 at 4.1; line 0 at
+    // 0.3 and line -500 at 359.3.
+    for (auto [refRa, line] : {std::pair{359.9L, 3000.0L}, std::pair{4.5L, -500.0L}}) {
+        model.SetRefStar(150, 2000, refRa, 20);
+        EXPECT_NEAR(SecondsFromRA(model, line, 17), line * 0.5L * 1.002738963L * 0.997269566329875L, 1e-6) << line;
+    }
     TOneStar none;
     none.Init();
     TFileInfo info;

@@ -105,20 +105,61 @@ TEST(OneStar, DriftModelAgainstHandValues)
     EXPECT_EQ(s.DecAtFarCorner, dec);
 }
 
-TEST(OneStar, DriftModelRoundTripsAndDoesNotWrapRa)
+TEST(OneStar, DriftModelRoundTripsAcross0hWithRaIn0To360)
 {
+    // 2000 lines past the reference at 359.9 lie past 0 h; 80000 lines are
+    // 11 hours, still within half a turn of the reference.
     const TOneStar s = DriftScan(359.9L, -35);
     for (long double x : {0.0L, 1.25L, 382.5L, 764.75L})
-        for (long double y : {-100.0L, 0.0L, 999.5L, 3999.0L, 250000.0L}) {
+        for (long double y : {-100.0L, 0.0L, 999.5L, 3999.0L, 80000.0L}) {
             long double ra = 0, dec = 0, bx = 0, by = 0;
             ASSERT_EQ(s.PixelToSky(x, y, ra, dec), 1);
+            EXPECT_GE(ra, 0) << x << "," << y;
+            EXPECT_LT(ra, 360) << x << "," << y;
             ASSERT_EQ(s.SkyToPixel(bx, by, ra, dec), 1);
             EXPECT_NEAR(static_cast<double>(bx), static_cast<double>(x), 1e-9) << x << "," << y;
             EXPECT_NEAR(static_cast<double>(by), static_cast<double>(y), 1e-8) << x << "," << y;
         }
+    // 0.5 s a line: 2000 lines are 0.5 * 1.002738963 * 2000 / 240 degrees past 359.9 (hand computation).
     long double ra = 0, dec = 0;
     s.PixelToSky(382.5L, 3000, ra, dec);
-    EXPECT_GT(ra, 360); // 2000 lines past 359.9 degrees
+    EXPECT_NEAR(static_cast<double>(ra), 359.9 + 0.5 * 1.002738963 * 2000 / 240 - 360, 1e-9);
+    // The corners are folded too: a strip across 0 h starts at a higher RA than it ends.
+    EXPECT_NEAR(static_cast<double>(s.RaAtOrigin), 359.9 - 0.5 * 1.002738963 * 1000 / 240, 1e-9);
+    EXPECT_NEAR(static_cast<double>(s.RaAtFarCorner), 359.9 + 0.5 * 1.002738963 * 3000 / 240 - 360, 1e-9);
+}
+
+// The same star written on either side of 0 h or a turn away lands on one pixel,
+// in the drift model and through a plate, in either axes.
+TEST(OneStar, EveryWritingOfAStarBeside0hLandsOnOnePixel)
+{
+    std::vector<std::pair<std::string, TOneStar>> models;
+    models.emplace_back("drift, reference before 0 h", DriftScan(359.9L, 20));
+    models.emplace_back("drift, reference after 0 h", DriftScan(0.3L, 20));
+    models.emplace_back("drift, reference given as -0.1", DriftScan(-0.1L, 20));
+    for (int axes : {0, 1}) {
+        TOneStar p = DriftScan();
+        p.SetPlateSolution(0.0001L, 0, 0, 0, 0.0001L, 0, 359.95L, 20.5L, axes, 1);
+        p.RefValid = 1;
+        p.UpdateCorners();
+        models.emplace_back(axes ? "plate, drift-scan axes" : "plate, ordinary axes", p);
+    }
+    for (const auto& [name, m] : models) {
+        long double x0 = 0, y0 = 0;
+        ASSERT_EQ(m.SkyToPixel(x0, y0, 359.98L, 20.4L), 1) << name;
+        for (long double ra : {-0.02L, 719.98L, -360.02L}) {
+            long double x = 0, y = 0;
+            ASSERT_EQ(m.SkyToPixel(x, y, ra, 20.4L), 1) << name << " " << ra;
+            EXPECT_NEAR(static_cast<double>(x), static_cast<double>(x0), 1e-6) << name << " " << ra;
+            EXPECT_NEAR(static_cast<double>(y), static_cast<double>(y0), 1e-6) << name << " " << ra;
+        }
+        long double ra = -1, dec = 0;
+        ASSERT_EQ(m.PixelToSky(x0, y0, ra, dec), 1) << name;
+        EXPECT_NEAR(static_cast<double>(ra), 359.98, 1e-9) << name;
+        ASSERT_EQ(m.PixelToSky(x0, y0 + 400, ra, dec), 1) << name;
+        EXPECT_GE(ra, 0) << name;
+        EXPECT_LT(ra, 360) << name;
+    }
 }
 
 TEST(OneStar, DriftModelWithoutLineRateNamesNoPixel)

@@ -26,6 +26,8 @@ TEST(SlewOut, FieldsFollowTheBlankRulesAndArePaddedWithNul)
         {"negative_dec", 10.5L, -12.5L, "  10.5       -12.5"s},
         {"small_negative_dec", 350.0L, -5.123456L, " 350    \0    -5.12"s},
         {"ra_zero_no_extra_blank", 0.0L, -1.5L, "    0       -1.5  "s},
+        {"negative_ra_folds_into_0_to_360", -1.45L, 12.46679L, " 358.55    12.4667"s},
+        {"ra_360_is_0h", 360.0L, -1.5L, "    0       -1.5  "s},
     };
     for (const auto& r : rows) {
         const std::string got = SlewOutBytes(r.ra, r.dec);
@@ -79,7 +81,7 @@ TEST(SlewDat, ReadsBothFieldsAndRefusesShortNonNumericOrOffSkyFiles)
         {"too_short", " 123.45678 ignored 22.7537", TSlewRead::TooShort, 0, 0},
         {"letters", " abc       ignored 22.7537320", TSlewRead::NoNumber, 0, 0},
         {"empty_dec", " 123.45678 ignored           ", TSlewRead::NoNumber, 0, 0},
-        {"edges_of_the_sky", " 360       ignored -90       ", TSlewRead::Ok, 360, -90},
+        {"edges_of_the_sky", " 360       ignored -90       ", TSlewRead::Ok, 0, -90}, // 24 h is 0 h
         {"ra_too_large_for_a_double", " 1e400     ignored 22.7537320", TSlewRead::OutOfRange, 0, 0},
         {"ra_negative", " -720      ignored 22.7537320", TSlewRead::OutOfRange, 0, 0},
         {"dec_past_the_pole", " 123.45678 ignored 1000      ", TSlewRead::OutOfRange, 0, 0},

@@ -79,6 +79,7 @@ TEST(FileInfoItems, GettersApplyTheirReadingRule)
         {"Ra370", "Right_ascension", "370", floatOf(&TFileInfo::GetRightAscension), "10"},
         {"RaMinus30", "Right_ascension", "-30", floatOf(&TFileInfo::GetRightAscension), "330"},
         {"Ra739.5", "Right_ascension", "739.5", floatOf(&TFileInfo::GetRightAscension), "19.5"},
+        {"RaAHairBelowZeroIs0h", "Right_ascension", "-1e-15", floatOf(&TFileInfo::GetRightAscension), "0"},
         {"Ra740Stays", "Right_ascension", "740", floatOf(&TFileInfo::GetRightAscension), "740"},
         {"Ra1000Stays", "Right_ascension", "1000", floatOf(&TFileInfo::GetRightAscension), "1000"},
         {"RaHugeNegativeEnds", "Right_ascension", "-1e20",

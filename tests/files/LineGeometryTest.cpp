@@ -85,6 +85,12 @@ TEST(LineGeometry, RightAscensionOfARow)
     EXPECT_EQ(fi.GetRaAtLine(500), 100.0L) << "the centre row carries the centre exactly";
     // 500 rows x 0.5 s x 15.04108444"/s = 1.04451975277...°
     EXPECT_NEAR(static_cast<double>(fi.GetRaAtLine(0)), 100 - 1.0445197527777779, 1e-12);
+    // A centre just past 0 h: the first rows lie before it, shown in [0, 360).
+    fi.SetRightAscension(0.5);
+    EXPECT_NEAR(static_cast<double>(fi.GetRaAtLine(0)), 360.5 - 1.0445197527777779, 1e-12);
+    EXPECT_NEAR(fi.GetRaBegin(), 360.5 - 1.0445197527777779, 1e-12);
+    EXPECT_NEAR(static_cast<double>(fi.GetRaAtLine(1000)), 0.5 + 1.0445197527777779, 1e-12);
+    fi.SetRightAscension(100);
     fi.SetSecondsPerLine(-1);
     EXPECT_EQ(fi.GetRaAtLine(0), 100.0L) << "a negative line rate is none";
     fi.SetRightAscension(1000);

@@ -332,6 +332,35 @@ TEST(ScrollClamp, SyncTargetFollowsTheSkyAndSkipsWindowsWithoutAUsablePosition)
     EXPECT_EQ(y, 7);
 }
 
+// Strips beside and across 0 h, both reference stars at line 1500 and the
+// same column: a's line L is b's line L + (RA_a - RA_b) / RA per line, the
+// RA difference taken by hand the shorter way round (1 s a line: 1.002738963 /
+// 240 degrees).
+TEST(ScrollClamp, SyncTargetAcross0hTakesTheShorterWayRound)
+{
+    const struct {
+        const char* name;
+        long double aRa, bRa; // reference RAs
+        int line;             // of a
+        long double degrees;  // RA_a - RA_b, the shorter way round
+    } rows[] = {
+        {"both across 0 h", 359.8L, 359.9L, 2900, -0.1L},
+        {"both across 0 h, b written after 0 h", 359.8L, 0.05L, 2900, -0.25L},
+        {"b's centre written below 0", 359.8L, -0.2L, 100, 0},
+        {"b's centre written past 360", 359.8L, 719.8L, 100, 0},
+        {"a ends before 0 h, b starts after it", 353.0L, 6.5L, 2900, -13.5L},
+        {"a starts after 0 h, b ends before it", 6.5L, 353.0L, 100, 13.5L},
+    };
+    const long double perLine = 1.002738963L / 240;
+    for (const auto& r : rows) {
+        const TOneStar a = DriftModel(1500, r.aRa), b = DriftModel(1500, r.bRa);
+        long double x = 7, y = 7;
+        ASSERT_TRUE(SyncTarget(&a, TEquatorOfDate(), &b, TEquatorOfDate(), r.line, x, y)) << r.name;
+        EXPECT_NEAR(static_cast<double>(y), static_cast<double>(r.line + r.degrees / perLine), 1e-6) << r.name;
+        EXPECT_NEAR(static_cast<double>(x), 0, 1e-6) << r.name;
+    }
+}
+
 TEST(ScrollClamp, SyncTargetOfAWholeShiftIsWhole)
 {
     // A scan of 2025, so that each way also goes through the equator of its

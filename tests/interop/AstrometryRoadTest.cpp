@@ -9,9 +9,11 @@
 // Greenwich sidereal angle elapsed (eraGmst06); column x lies on the hour
 // circle at the gnomonic offset (x - W/2) * pixel / F (eraTpsts with xi = 0).
 #include "astrometry/Foto.h"
+#include "astrometry/OneStar.h"
 #include "astrometry/SettAstromVar.h"
 #include "astrometry/Stars.h"
 #include "astrometry/forms/FormAstrometrie.h"
+#include "astrometry/forms/FormSettAstrom.h"
 #include "files/FileInfo.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/FrameTestSupport.h"
@@ -36,10 +38,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -57,6 +61,7 @@ struct Scan {
     double Sigma = 1.4; // of the stars' Gaussian, pixels
     uint64_t Seed = 1;
     double CentreRa = 1000, CentreDec = 1000; // the header's centre, degrees; 1000: none
+    int CentreTurns = 0;                      // whole turns added to the centre's RA as the header writes it
 };
 
 constexpr double RaStart = 150.25, Dec0 = 20.5;
@@ -160,6 +165,9 @@ void WriteDriftScan(const std::string& path, const Scan& scan, const std::vector
     if (scan.CentreRa < 600) {
         fi.SetRightAscension(scan.CentreRa);
         fi.SetDeclination(scan.CentreDec);
+        // As some control programs write it: below 0 or past 360.
+        if (scan.CentreTurns != 0)
+            fi.SetItem("Right_ascension", kf::Fixed(scan.CentreRa + 360.0 * scan.CentreTurns, 0, 10));
     }
     ASSERT_EQ(fi.WriteFileInfo(path, 1), 0);
     std::string bytes;
@@ -352,20 +360,57 @@ double PeakOfSnr(const Scan& scan, double snr)
     return flux / (2 * M_PI * scan.Sigma * scan.Sigma);
 }
 
-struct FaintField {
+// Cells of 26 x 26 pixels in a random order, one star at most to a cell, in
+// its middle 10 x 10.
+struct CellPlacer {
     static constexpr int Cell = 26;
+    kf::Random& rnd;
+    int cellsX;
+    std::vector<int> cells;
+    size_t next = 0;
+    CellPlacer(const Scan& scan, kf::Random& r) : rnd(r), cellsX(scan.W / Cell)
+    {
+        cells.resize(static_cast<size_t>(cellsX) * (scan.H / Cell));
+        for (size_t k = 0; k < cells.size(); ++k)
+            cells[k] = static_cast<int>(k);
+        for (size_t k = cells.size() - 1; k > 0; --k)
+            std::swap(cells[k], cells[static_cast<size_t>(rnd.Next() % (k + 1))]);
+    }
+    // The two draws in the order the compiler gives the arguments of make_pair,
+    // as the faint field was drawn.
+    std::pair<double, double> Place()
+    {
+        const int c = cells.at(next++);
+        return std::make_pair((c % cellsX) * Cell + 8 + 10 * rnd.Uniform(),
+                              (c / cellsX) * Cell + 8 + 10 * rnd.Uniform());
+    }
+    // Column first, then line: the same field from every compiler.
+    std::pair<double, double> PlaceInOrder()
+    {
+        const int c = cells.at(next++);
+        const double x = (c % cellsX) * Cell + 8 + 10 * rnd.Uniform();
+        const double y = (c / cellsX) * Cell + 8 + 10 * rnd.Uniform();
+        return {x, y};
+    }
+    // The middle of the next cell, left without a star.
+    std::pair<double, double> Empty()
+    {
+        const int c = cells.at(next++);
+        return {(c % cellsX) * Cell + Cell / 2.0, (c / cellsX) * Cell + Cell / 2.0};
+    }
+};
+
+// A drift scan of 2025 and its catalogue: stars one to a cell, numbered as
+// the GSC numbers them, and the J2000 positions of its pixels from ERFA.
+struct CatalogueField {
+    static constexpr int Cell = CellPlacer::Cell;
     Scan scan;
-    std::vector<Spot> catalogue; // catalogue stars; one in ten has no light in the image
-    std::vector<bool> imaged;
+    std::string rac = "150.25";  // the centre line's right ascension of date, degrees
+    std::vector<Spot> catalogue; // catalogue stars
+    std::vector<bool> imaged;    // false: no light in the image
     std::vector<double> mag;
     std::vector<Star> catalogueSky; // J2000, rounded to what a region row holds
     std::vector<int> region, number;
-    std::vector<Spot> faint;
-    std::vector<int> faintSnr;
-    std::vector<Spot> objects;          // faint objects of S/N 20, not in the catalogue
-    std::pair<double, double> emptySky; // the middle of a cell without a star
-    std::vector<Star> objectSky;
-    Star centreSky;
     kt::TempDir dir;
     std::string image;
     std::vector<uint16_t> pixels;
@@ -377,9 +422,88 @@ struct FaintField {
         return RunTruth(kTruthOfDate,
                         {std::to_string(scan.W), std::to_string(scan.H), std::to_string(scan.PixelMm),
                          std::to_string(scan.FocalMm), std::to_string(scan.SecondsPerLine), std::to_string(chipLines),
-                         "150.25", "20.5", "2025", "2", "20", "23", "40", "0"},
+                         rac, "20.5", "2025", "2", "20", "23", "40", "0"},
                         pixels);
     }
+
+    // GSC numbers: by region, in the order of right ascension.
+    void NumberByRegion()
+    {
+        const std::vector<kf::IndexRegion> regions = kf::SyntheticRegions();
+        std::vector<size_t> order(catalogue.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            order[k] = k;
+            region.push_back(kf::RegionOf(regions, std::stod(catalogueSky[k].ra), std::stod(catalogueSky[k].dec)));
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return region[a] != region[b] ? region[a] < region[b]
+                                          : std::stod(catalogueSky[a].ra) < std::stod(catalogueSky[b].ra);
+        });
+        number.assign(catalogue.size(), 0);
+        for (size_t i = 0; i < order.size(); ++i)
+            number[order[i]] = i > 0 && region[order[i - 1]] == region[order[i]] ? number[order[i - 1]] + 1 : 1;
+    }
+
+    std::string GscName(size_t k) const { return "GSC " + std::to_string(region[k]) + " " + std::to_string(number[k]); }
+
+    static std::pair<int, int> CellOf(double x, double y)
+    {
+        return {static_cast<int>(x) / Cell, static_cast<int>(y) / Cell};
+    }
+
+    // The USNO-A zone of Dec +15 to +22.5 with the catalogue's stars, sorted by RA.
+    void WriteUsnoZone(const std::string& folder) const
+    {
+        std::vector<kf::UsnoRecord> usno;
+        for (size_t k = 0; k < catalogue.size(); ++k) {
+            const int m10 = static_cast<int>(std::lround(mag[k] * 10));
+            usno.push_back({static_cast<int32_t>(std::lround(std::stod(catalogueSky[k].ra) * 360000)),
+                            static_cast<int32_t>(std::lround((std::stod(catalogueSky[k].dec) + 90) * 360000)),
+                            kf::UsnoMagWord(m10, m10)});
+        }
+        std::sort(usno.begin(), usno.end(),
+                  [](const kf::UsnoRecord& a, const kf::UsnoRecord& b) { return a.ra < b.ra; });
+        std::string bytes;
+        for (const kf::UsnoRecord& r : usno)
+            kf::AppendUsno(bytes, r);
+        std::filesystem::create_directories(folder);
+        kf::WriteBytes(folder + "/ZONE1050.CAT", bytes);
+        kf::WriteBytes(folder + "/ZONE1050.ACC", kf::UsnoAcc(usno));
+    }
+
+    // The region files of the catalogue, as the cache holds them.
+    void WriteCatalogue(const std::string& gscFolder) const
+    {
+        kf::WriteBytes(gscFolder + "/index1.dat", kf::IndexBytes(kf::SyntheticRegions()));
+        std::map<int, std::vector<kf::GscRow>> rows;
+        for (size_t k = 0; k < catalogue.size(); ++k) {
+            kf::GscRow r;
+            r.number = number[k];
+            r.ra = std::stod(catalogueSky[k].ra);
+            r.dec = std::stod(catalogueSky[k].dec);
+            r.posError = 0.2;
+            r.mag = mag[k];
+            rows[region[k]].push_back(r);
+        }
+        for (auto& [n, list] : rows) {
+            std::sort(list.begin(), list.end(),
+                      [](const kf::GscRow& a, const kf::GscRow& b) { return a.number < b.number; });
+            std::string digits = std::to_string(n);
+            digits.insert(0, 4 - digits.size(), '0');
+            const std::string file = kf::RegionFile(list, n);
+            kf::WriteBytes(gscFolder + "/" + digits + ".gsc", file);
+            kf::WriteBytes(gscFolder + "/" + digits + ".gsa", file);
+        }
+    }
+};
+
+struct FaintField : CatalogueField {
+    std::vector<Spot> faint;
+    std::vector<int> faintSnr;
+    std::vector<Spot> objects;          // faint objects of S/N 20, not in the catalogue
+    std::pair<double, double> emptySky; // the middle of a cell without a star
+    std::vector<Star> objectSky;
+    Star centreSky;
 
     FaintField()
     {
@@ -400,18 +524,8 @@ struct FaintField {
         // 16 pixels or more apart, so that no star's light reaches another's
         // box or the ring around it.
         kf::Random rnd(7);
-        const int cellsX = scan.W / Cell, cellsY = scan.H / Cell;
-        std::vector<int> cells(static_cast<size_t>(cellsX) * cellsY);
-        for (size_t k = 0; k < cells.size(); ++k)
-            cells[k] = static_cast<int>(k);
-        for (size_t k = cells.size() - 1; k > 0; --k)
-            std::swap(cells[k], cells[static_cast<size_t>(rnd.Next() % (k + 1))]);
-        size_t next = 0;
-        auto place = [&] {
-            const int c = cells.at(next++);
-            return std::make_pair((c % cellsX) * Cell + 8 + 10 * rnd.Uniform(),
-                                  (c / cellsX) * Cell + 8 + 10 * rnd.Uniform());
-        };
+        CellPlacer cells(scan, rnd);
+        auto place = [&] { return cells.Place(); };
         for (int k = 0; k < 700; ++k) {
             const auto [x, y] = place();
             const double snr = 40 * std::pow(10.0, rnd.Uniform());
@@ -427,8 +541,7 @@ struct FaintField {
                 faint.push_back({x, y, PeakOfSnr(scan, snr)});
                 faintSnr.push_back(snr);
             }
-        emptySky = {(cells.at(next) % cellsX) * Cell + Cell / 2.0, (cells.at(next) / cellsX) * Cell + Cell / 2.0};
-        ++next;
+        emptySky = cells.Empty();
         while (objects.size() < 8) {
             const auto [ox, oy] = place();
             if (oy > 1000 && ox > 100 && ox < scan.W - 100)
@@ -465,50 +578,7 @@ struct FaintField {
         image = dir.file("faint2025.st7");
         WriteDriftScan(image, scan, pixels);
 
-        // GSC numbers: by region, in the order of right ascension.
-        const std::vector<kf::IndexRegion> regions = kf::SyntheticRegions();
-        std::vector<size_t> order(catalogue.size());
-        for (size_t k = 0; k < order.size(); ++k) {
-            order[k] = k;
-            region.push_back(kf::RegionOf(regions, std::stod(catalogueSky[k].ra), std::stod(catalogueSky[k].dec)));
-        }
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return region[a] != region[b] ? region[a] < region[b]
-                                          : std::stod(catalogueSky[a].ra) < std::stod(catalogueSky[b].ra);
-        });
-        number.assign(catalogue.size(), 0);
-        for (size_t i = 0; i < order.size(); ++i)
-            number[order[i]] = i > 0 && region[order[i - 1]] == region[order[i]] ? number[order[i - 1]] + 1 : 1;
-    }
-
-    static std::pair<int, int> CellOf(double x, double y)
-    {
-        return {static_cast<int>(x) / Cell, static_cast<int>(y) / Cell};
-    }
-
-    // The region files of the catalogue, as the cache holds them.
-    void WriteCatalogue(const std::string& gscFolder) const
-    {
-        kf::WriteBytes(gscFolder + "/index1.dat", kf::IndexBytes(kf::SyntheticRegions()));
-        std::map<int, std::vector<kf::GscRow>> rows;
-        for (size_t k = 0; k < catalogue.size(); ++k) {
-            kf::GscRow r;
-            r.number = number[k];
-            r.ra = std::stod(catalogueSky[k].ra);
-            r.dec = std::stod(catalogueSky[k].dec);
-            r.posError = 0.2;
-            r.mag = mag[k];
-            rows[region[k]].push_back(r);
-        }
-        for (auto& [n, list] : rows) {
-            std::sort(list.begin(), list.end(),
-                      [](const kf::GscRow& a, const kf::GscRow& b) { return a.number < b.number; });
-            std::string digits = std::to_string(n);
-            digits.insert(0, 4 - digits.size(), '0');
-            const std::string file = kf::RegionFile(list, n);
-            kf::WriteBytes(gscFolder + "/" + digits + ".gsc", file);
-            kf::WriteBytes(gscFolder + "/" + digits + ".gsa", file);
-        }
+        NumberByRegion();
     }
 };
 
@@ -521,7 +591,7 @@ const FaintField& Field()
 // A program folder of its own: the shipped settings and the field's catalogue.
 class FieldHome {
 public:
-    explicit FieldHome(const FaintField& field)
+    explicit FieldHome(const CatalogueField& field)
     {
         if (const char* h = std::getenv("KESTRAVA_HOME"))
             old_ = h;
@@ -533,6 +603,7 @@ public:
             std::filesystem::copy_file(std::string(KESTRAVA_SOURCE_DIR) + "/data/set/" + f,
                                        dir.file(std::string("set/") + f));
         field.WriteCatalogue(dir.file("GSC"));
+        field.WriteUsnoZone(dir.file("sample/catalogue/usno"));
     }
     ~FieldHome()
     {
@@ -815,5 +886,422 @@ TEST(FaintField, FirstCataloguePassFindsItsStarsAndTheFaintObjectsLineIsTrue)
     EXPECT_LT(std::sqrt(ra2 / lines.size()), 0.3);
     EXPECT_LT(std::sqrt(dec2 / lines.size()), 0.3);
 }
+
+// ---------------------------------------------------------------- strips across 0 h
+
+// A strip of 2025 of 400 columns and 2400 lines (1.4 degrees of RA), its
+// centre line of date at rac: catalogue stars of S/N 40 to 400 one to a cell,
+// two bright objects in lines 200 to 700 and two in lines 1700 to 2200.
+struct Strip : CatalogueField {
+    std::vector<Spot> objects;
+    std::vector<Star> objectSky;
+    Star centreSky;
+
+    Strip(const std::string& centre, int centreTurns)
+    {
+        rac = centre;
+        scan.CentreTurns = centreTurns;
+        scan.W = 400;
+        scan.H = 2400;
+        scan.PixelMm = 0.009;
+        scan.FocalMm = 36.5 * 25.4; // 2.0" a pixel
+        scan.SecondsPerLine = 0.14196;
+        scan.Date = "02/20/25";
+        scan.Time = "23:40:00";
+        scan.Exposure = 7240;
+        scan.Sky = 1000;
+        scan.Noise = 10;
+        scan.Sigma = 1.1;
+        scan.Seed = 20250221;
+        kf::Random rnd(11);
+        CellPlacer cells(scan, rnd);
+        for (int k = 0; k < 150; ++k) {
+            const auto [x, y] = cells.PlaceInOrder();
+            const double snr = 40 * std::pow(10.0, rnd.Uniform());
+            catalogue.push_back({x, y, PeakOfSnr(scan, snr)});
+            imaged.push_back(true);
+            mag.push_back(std::round((15.5 - 2.5 * std::log10(snr / 40)) * 100) / 100);
+        }
+        int early = 0, late = 0;
+        while (early + late < 4) {
+            const auto [x, y] = cells.PlaceInOrder();
+            int& side = y < 1200 ? early : late;
+            if (side < 2 && x > 60 && x < scan.W - 60 && ((y > 200 && y < 700) || (y > 1700 && y < 2200))) {
+                objects.push_back({x, y, PeakOfSnr(scan, 100)});
+                ++side;
+            }
+        }
+        std::vector<std::pair<double, double>> asked;
+        for (const Spot& c : catalogue)
+            asked.emplace_back(c.x, c.y);
+        for (const Spot& o : objects)
+            asked.emplace_back(o.x, o.y);
+        asked.emplace_back(scan.W * 0.5, scan.H * 0.5);
+        std::vector<Star> sky = SkyAt(asked);
+        if (sky.size() != asked.size())
+            throw std::runtime_error("no truth from ERFA");
+        centreSky = sky.back();
+        objectSky.assign(sky.begin() + static_cast<long>(catalogue.size()), sky.end() - 1);
+        sky.resize(catalogue.size());
+        for (Star& st : sky) {
+            st.ra = kf::Fixed(std::stod(st.ra), 0, 5);
+            st.dec = kf::Fixed(std::stod(st.dec), 0, 5);
+        }
+        catalogueSky = sky;
+        scan.CentreRa = std::stod(centreSky.ra);
+        scan.CentreDec = std::stod(centreSky.dec);
+        std::vector<Spot> spots = catalogue;
+        spots.insert(spots.end(), objects.begin(), objects.end());
+        pixels = Render(scan, spots);
+        image = dir.file("strip.st7");
+        WriteDriftScan(image, scan, pixels);
+        NumberByRegion();
+    }
+};
+
+// Right ascensions a - b the shorter way round, on the sky at dec, arc seconds.
+double RaOff(double a, double b, double dec)
+{
+    return std::remainder(a - b, 360.0) * std::cos(dec * M_PI / 180) * 3600;
+}
+
+struct StripCase {
+    const char* name;
+    const char* rac;
+    bool crosses0h;
+    const char* figures; // what the road gave before RA was folded; nullptr: none recorded
+    int centreTurns = 0; // the header's centre RA written this many turns away
+};
+
+// The road on the strip away from 0 h as it ran before RA was folded: every
+// read-out, Go To, count, report line and slew_out.dat, to the last digit.
+const char* const kAwayFrom0hFigures = R"(model read-out 150.58310 20.6388
+model go to x 167.649641913404 Goto y 2350.35956841291
+model read-out 149.87190 20.6941
+model go to x 66.6323145329925 Goto y 1152.07236973278
+model read-out 150.12379 20.5481
+model go to x 329.870757839466 Goto y 1575.65031086188
+model read-out 149.27617 20.5365
+model go to x 348.61717641222 Goto y 147.636532519605
+pass 0: 63 of 63, 68 of 68, plate 0
+plate 0x8.d364edec1b240d2p-13 0xc.64b94d00f4ddf6ap-23 -0xa.f7c0f36fccb114bp-63 -0xc.3a42827d92fbb49p-23 0x8.d615d1c71055e27p-13 -0xb.f4b2ccf56c22659p-47 0x9.5e68736237ac26ap+4 0xa.4f606613e3e5cbdp+1
+corners 0x9.530234e9f955513p+4 0xa.5d800fb896842f5p+1 0x9.69ceb1da7602fcbp+4 0xa.4140bc6f3147647p+1
+first plate read-out 150.58309 20.6388
+first plate go to x 167.681720419005 Goto y 2350.36330729029
+first plate read-out 149.87190 20.6941
+first plate go to x 66.640673676684 Goto y 1152.06714338278
+first plate read-out 150.12379 20.5481
+first plate go to x 329.880521805651 Goto y 1575.64041524927
+first plate read-out 149.27617 20.5365
+first plate go to x 348.626181638569 Goto y 147.624738671995
+pass 1: 63 of 63, 68 of 68, plate 1
+plate 0x8.d364cf06844f12bp-13 0xc.5f0da3eddefaee2p-23 -0xa.fbea696d2a0b311p-63 -0xc.3cc274051abf94fp-23 0x8.d619b26ad7543b8p-13 -0xe.67abf287e9aa962p-52 0x9.5e6874da99ad9a1p+4 0xa.4f60674927978fdp+1
+corners 0x9.530236d82de31f1p+4 0xa.5d8011229601073p+1 0x9.69ceb2dd057815bp+4 0xa.4140bd6fb92e14p+1
+second plate read-out 150.58310 20.6388
+second plate go to x 167.683434182612 Goto y 2350.36110252508
+second plate read-out 149.87190 20.6941
+second plate go to x 66.6417701517194 Goto y 1152.06444291198
+second plate read-out 150.12379 20.5481
+second plate go to x 329.880313791381 Goto y 1575.63844973245
+second plate read-out 149.27617 20.5365
+second plate go to x 348.624306700546 Goto y 147.622524760286
+K25D01A 0x9.6758727d7e67959p+4 0xa.5362c3f4cc89e76p+1
+K25D02A 0x9.66a3b278acb23b6p+4 0xa.55436a9cee3490dp+1
+K25D03A 0x9.55a302cce089ddep+4 0xa.4fe7166d5672d28p+1
+K25D04A 0x9.57d8ce901d16462p+4 0xa.4a2b4fc06e08b03p+1
+     K25D01A  C2025 02 20.88644510 01 50.183+20 39 05.23         14.49R      500
+     K25D02A  C2025 02 20.88632310 01 39.592+20 39 58.03         14.51R      500
+     K25D03A  C2025 02 20.88338109 57 24.552+20 37 27.26         14.51R      500
+     K25D04A  C2025 02 20.88376409 57 57.703+20 34 46.01         14.49R      500
+slew_out.dat [ 149.2759  20.5367]
+)";
+
+class ZeroHour : public ::testing::TestWithParam<StripCase> {
+protected:
+    static const Strip& Field(const StripCase& c)
+    {
+        static std::map<std::string, std::unique_ptr<Strip>> strips;
+        auto& s = strips[std::string(c.rac) + " " + std::to_string(c.centreTurns)];
+        if (!s)
+            s = std::make_unique<Strip>(c.rac, c.centreTurns);
+        return *s;
+    }
+};
+
+TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
+{
+    const Strip& field = Field(GetParam());
+    FieldHome home(field);
+    kt::TempDir guide;
+    ft::FrameFixture f;
+    f.Open({field.image});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt& w = *f.Windows()[0];
+    f.frame->FormSettAstrom->Edit10->setText(kp::PathToQ(guide.path() + "/"));
+    std::map<std::string, size_t> byName;
+    for (size_t k = 0; k < field.catalogue.size(); ++k)
+        byName[field.GscName(k)] = k;
+    // The halves of the strip: for a strip across 0 h the two sides of it.
+    const auto half = [&](size_t k) { return field.catalogue[k].y < field.scan.H / 2 ? 0 : 1; };
+    std::ostringstream figures;
+    // Figures to the last bit, where a printed text would hide a change.
+    const auto bits = [&](const char* what, std::initializer_list<long double> values) {
+        figures << what << std::hexfloat;
+        for (long double v : values)
+            figures << " " << v;
+        figures << std::defaultfloat << "\n";
+    };
+
+    // The read-out at a pixel of either half, and Guide's Go To on a star
+    // there, before any plate and after each pass.
+    const auto readOut = [&](const char* when) {
+        for (size_t k : {size_t{3}, size_t{4}, size_t{5}, size_t{6}}) {
+            const Spot& c = field.catalogue[k];
+            const Star& t = field.catalogueSky[k];
+            w.GotoLine(static_cast<int>(c.y) > 255 ? static_cast<int>(c.y) - 255 : 0);
+            w.Label15->clear();
+            w.Image1MouseMove(Qt::NoButton, static_cast<int>(std::lround(c.x)),
+                              static_cast<int>(std::lround(c.y)) - w.Bild->FirstLine);
+            const double ra = w.Label15->text().toDouble(), dec = w.Label16->text().toDouble();
+            figures << when << " read-out " << kp::FromQ(w.Label15->text()) << " " << kp::FromQ(w.Label16->text())
+                    << "\n";
+            EXPECT_GE(ra, 0) << when;
+            EXPECT_LT(ra, 360) << when;
+            EXPECT_LT(std::fabs(RaOff(ra, std::stod(t.ra), dec)), 3) << when << " " << k;
+
+            // "Find GSC Star" by its number lands on it.
+            double gx = 0, gy = 0;
+            f.dialogs.Reset();
+            f.dialogs.inputAnswers = {std::to_string(field.region[k]) + " " + std::to_string(field.number[k])};
+            Trigger(w, "FindGSCStar1");
+            ASSERT_FALSE(f.dialogs.Messages().empty()) << when;
+            const std::string at = f.dialogs.Messages()[0];
+            ASSERT_EQ(std::sscanf(at.c_str(), " Star GSC %*d %*d \n At Pixel X: %lf Y: %lf", &gx, &gy), 2) << at;
+            EXPECT_LT(std::hypot(gx - c.x, gy - c.y), 1.5) << when << " " << at;
+
+            char bytes[64];
+            std::snprintf(bytes, sizeof bytes, "0%10.6f        %10.6f\r\n", std::stod(t.ra), std::stod(t.dec));
+            kt::WriteFile(guide.file("slew.dat"), bytes);
+            f.dialogs.Reset();
+            Trigger(w, "GoToPosOfGuide1");
+            ASSERT_EQ(f.dialogs.Messages().size(), 1u) << when;
+            const std::string said = f.dialogs.Messages()[0];
+            figures << when << " go to" << said << "\n";
+            ASSERT_EQ(std::sscanf(said.c_str(), " x %lf Goto y %lf", &gx, &gy), 2) << said;
+            EXPECT_EQ(said.find("outside"), std::string::npos) << said;
+            EXPECT_LT(std::hypot(gx - c.x, gy - c.y), 1.5) << when << " " << said;
+        }
+    };
+    readOut("model");
+
+    // Both passes: through the header's centre, then through the plate of the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        f.dialogs.Reset();
+        if (pass == 1) {
+            f.dialogs.boxAnswers = {kp::mrYes};
+            Trigger(w, "DeleteallReferenceStars1");
+        }
+        f.dialogs.Reset();
+        Trigger(w, "AddallGSCStarsasReferenceStars1");
+        int inside[2] = {0, 0}, found[2] = {0, 0};
+        std::set<size_t> added;
+        for (const TStarEntry& e : w.Foto->Stars->StarList) {
+            if (e.Star->Kind != 1)
+                continue;
+            const auto it = byName.find(e.Name);
+            ASSERT_NE(it, byName.end()) << e.Name;
+            const Spot& c = field.catalogue[it->second];
+            EXPECT_LT(std::hypot(static_cast<double>(e.Star->XP) - c.x, static_cast<double>(e.Star->YP) - c.y), 1)
+                << e.Name;
+            added.insert(it->second);
+        }
+        int sideInside[2] = {0, 0}, sideFound[2] = {0, 0};
+        for (size_t k = 0; k < field.catalogue.size(); ++k) {
+            const Spot& c = field.catalogue[k];
+            if (c.x < 19 || c.x > field.scan.W - 19 || c.y < 19 || c.y > field.scan.H - 19 ||
+                c.y < w.SettAstromVar->FirstLineImage)
+                continue;
+            ++inside[half(k)];
+            found[half(k)] += added.count(k) ? 1 : 0;
+            const int side = std::stod(field.catalogueSky[k].ra) < 180 ? 1 : 0;
+            ++sideInside[side];
+            sideFound[side] += added.count(k) ? 1 : 0;
+        }
+        // Every catalogue star inside the margins on either side of 0 h.
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(sideFound[side], sideInside[side]) << "pass " << pass << (side ? " after" : " before") << " 0 h";
+            if (GetParam().crosses0h)
+                EXPECT_GT(sideInside[side], 20) << (side ? " after" : " before") << " 0 h";
+        }
+        figures << "pass " << pass << ": " << found[0] << " of " << inside[0] << ", " << found[1] << " of " << inside[1]
+                << ", plate " << w.OneStar->GetPlate() << "\n";
+        for (int h = 0; h < 2; ++h)
+            EXPECT_GE(found[h], inside[h] * 95 / 100) << "pass " << pass << " half " << h;
+        // "Calculate Positions" hands the plate to the window's model.
+        f.dialogs.Reset();
+        Trigger(w, "CalculatePositions1");
+        EXPECT_EQ(w.OneStar->GetPlate(), 1) << "pass " << pass;
+        bits("plate", {w.Foto->a, w.Foto->b, w.Foto->c, w.Foto->d, w.Foto->e, w.Foto->f, w.Foto->RA0, w.Foto->Dec0});
+        bits("corners",
+             {w.OneStar->RaAtOrigin, w.OneStar->DecAtOrigin, w.OneStar->RaAtFarCorner, w.OneStar->DecAtFarCorner});
+        readOut(pass == 0 ? "first plate" : "second plate");
+    }
+
+    // The objects, measured with the PSF fit through a plate of the second order.
+    w.SettAstromVar->AlgorithmToMesure = 1;
+    w.SettAstromVar->KindOfFit = 2;
+    std::map<std::string, size_t> objectByName;
+    for (size_t i = 0; i < field.objects.size(); ++i) {
+        const Spot& o = field.objects[i];
+        const std::string name = "K25D0" + std::to_string(i + 1) + "A";
+        objectByName[name] = i;
+        w.GotoLine(static_cast<int>(o.y) - 255);
+        f.dialogs.Reset();
+        f.dialogs.inputAnswers = {name};
+        f.dialogs.boxAnswers = {kp::mrNo};
+        const size_t before = w.Foto->Stars->StarList.size();
+        RightClickChoose(w, static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)) - w.Bild->FirstLine,
+                         "Add Object to mesure");
+        ASSERT_EQ(w.Foto->Stars->StarList.size(), before + 1) << name;
+    }
+    f.dialogs.Reset();
+    Trigger(w, "CalculatePositions1");
+    for (const auto& row : f.frame->ReportList)
+        bits(row->ObjectName.c_str(), {row->RA, row->Dec});
+    const std::vector<std::string> lines = ReportLines(f, w);
+    ASSERT_EQ(lines.size(), field.objects.size());
+    if (GetParam().crosses0h) {
+        // Two objects on either side of 0 h.
+        const auto before = std::count_if(field.objectSky.begin(), field.objectSky.end(),
+                                          [](const Star& t) { return std::stod(t.ra) > 180; });
+        EXPECT_EQ(before, 2);
+    }
+    for (const std::string& line : lines) {
+        const auto it = objectByName.find(line.substr(5, 7));
+        ASSERT_NE(it, objectByName.end()) << line;
+        const Star& t = field.objectSky[it->second];
+        const double ra = Sexagesimal(line.substr(32, 12)) * 15, dec = Sexagesimal(line.substr(44, 12));
+        figures << line << "\n";
+        EXPECT_LT(std::fabs(RaOff(ra, std::stod(t.ra), dec)), 0.3) << line;
+        EXPECT_LT(std::fabs((dec - std::stod(t.dec)) * 3600), 0.3) << line;
+    }
+
+    // Guide is handed the star beyond 0 h (the last of the far half) in [0, 360).
+    const size_t far = 6;
+    const Spot& c = field.catalogue[far];
+    w.GotoLine(static_cast<int>(c.y) - 255);
+    f.dialogs.Reset();
+    RightClickChoose(w, static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)) - w.Bild->FirstLine,
+                     "Slew Guide to this pos");
+    const std::string slew = kt::ReadFile(guide.file("slew_out.dat"));
+    figures << "slew_out.dat [" << slew << "]\n";
+    ASSERT_EQ(slew.size(), 18u);
+    const double sRa = std::stod(slew.substr(0, 9)), sDec = std::stod(slew.substr(9, 9));
+    EXPECT_GE(sRa, 0);
+    EXPECT_LT(sRa, 360);
+    EXPECT_LT(std::fabs(RaOff(sRa, std::stod(field.catalogueSky[far].ra), sDec)), 2) << slew;
+    std::cout << figures.str();
+    if (GetParam().figures)
+        EXPECT_EQ(figures.str(), GetParam().figures);
+}
+
+TEST_P(ZeroHour, UsnoPassesTakeStarsOnBothSides)
+{
+    const Strip& field = Field(GetParam());
+    FieldHome home(field);
+    ft::FrameFixture f;
+    f.Open({field.image});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt& w = *f.Windows()[0];
+    for (int pass = 0; pass < 2; ++pass) {
+        f.dialogs.Reset();
+        if (pass == 1) {
+            f.dialogs.boxAnswers = {kp::mrYes};
+            Trigger(w, "DeleteallReferenceStars1");
+            f.dialogs.Reset();
+        }
+        Trigger(w, "AddUSNOStarsasReferenceStars1");
+        // Each star taken is matched to the catalogue star it was measured on.
+        std::set<size_t> added;
+        for (const TStarEntry& e : w.Foto->Stars->StarList) {
+            if (e.Star->Kind != 1)
+                continue;
+            for (size_t k = 0; k < field.catalogue.size(); ++k)
+                if (std::hypot(static_cast<double>(e.Star->XP) - field.catalogue[k].x,
+                               static_cast<double>(e.Star->YP) - field.catalogue[k].y) < 1)
+                    added.insert(k);
+        }
+        int inside[2] = {0, 0}, found[2] = {0, 0};
+        for (size_t k = 0; k < field.catalogue.size(); ++k) {
+            const Spot& c = field.catalogue[k];
+            if (c.x < 9 || c.x > field.scan.W - 9 || c.y < 9 || c.y > field.scan.H - 9 ||
+                c.y < w.SettAstromVar->FirstLineImage)
+                continue;
+            const int side = std::stod(field.catalogueSky[k].ra) < 180 ? 1 : 0;
+            ++inside[side];
+            found[side] += added.count(k) ? 1 : 0;
+        }
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(found[side], inside[side]) << "pass " << pass << (side ? " after" : " before") << " 0 h";
+            if (GetParam().crosses0h)
+                EXPECT_GT(inside[side], 20);
+        }
+        f.dialogs.Reset();
+        Trigger(w, "CalculatePositions1");
+        EXPECT_EQ(w.OneStar->GetPlate(), 1) << "pass " << pass;
+    }
+}
+
+// A star typed by its GSC number on the far side of 0 h from the header's
+// centre becomes the model's reference: the read-out on both sides follows it.
+TEST_P(ZeroHour, AStarByGscNumberBeyond0hBecomesTheReference)
+{
+    const Strip& field = Field(GetParam());
+    FieldHome home(field);
+    ft::FrameFixture f;
+    f.Open({field.image});
+    ASSERT_EQ(f.Windows().size(), 1u);
+    TFormBildausschnitt& w = *f.Windows()[0];
+    // Across 0 h a star on the other side of it; away from 0 h one in the first quarter.
+    const bool centreBefore0h = std::stod(field.centreSky.ra) > 180;
+    const auto farSide = [&](size_t k) {
+        return GetParam().crosses0h ? (std::stod(field.catalogueSky[k].ra) > 180) != centreBefore0h
+                                    : field.catalogue[k].y < field.scan.H / 4;
+    };
+    size_t far = 0;
+    while (far < field.catalogue.size() &&
+           (!farSide(far) || field.catalogue[far].x < 30 || field.catalogue[far].x > field.scan.W - 30 ||
+            field.catalogue[far].y < 300 || field.catalogue[far].y > field.scan.H - 300))
+        ++far;
+    ASSERT_LT(far, field.catalogue.size());
+    const Spot& c = field.catalogue[far];
+    w.GotoLine(static_cast<int>(c.y) - 100);
+    w.ClickX = static_cast<int>(std::lround(c.x));
+    w.ClickY = static_cast<int>(std::lround(c.y)) - w.Bild->FirstLine;
+    f.dialogs.Reset();
+    f.dialogs.inputAnswers = {std::to_string(field.region[far]) + " " + std::to_string(field.number[far])};
+    const size_t before = w.Foto->Stars->StarList.size();
+    Trigger(w, "AddReferenceStarGSCNr1");
+    ASSERT_EQ(w.Foto->Stars->StarList.size(), before + 1);
+    EXPECT_NEAR(static_cast<double>(w.OneStar->RefRaSeconds / 240), std::stod(field.catalogueSky[far].ra), 1e-9);
+    for (size_t k = 0; k < 20; ++k) {
+        const Spot& s = field.catalogue[k];
+        w.GotoLine(static_cast<int>(s.y) > 255 ? static_cast<int>(s.y) - 255 : 0);
+        w.Image1MouseMove(Qt::NoButton, static_cast<int>(std::lround(s.x)),
+                          static_cast<int>(std::lround(s.y)) - w.Bild->FirstLine);
+        const double ra = w.Label15->text().toDouble(), dec = w.Label16->text().toDouble();
+        EXPECT_GE(ra, 0) << k;
+        EXPECT_LT(ra, 360) << k;
+        EXPECT_LT(std::fabs(RaOff(ra, std::stod(field.catalogueSky[k].ra), dec)), 3) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strips, ZeroHour,
+                         ::testing::Values(StripCase{"CentreBefore0h", "0.1", true, nullptr},
+                                           StripCase{"CentreAfter0h", "0.55", true, nullptr},
+                                           StripCase{"CentreWrittenBelow0h", "0.1", true, nullptr, -1},
+                                           StripCase{"CentreWrittenPast360", "0.55", true, nullptr, 1},
+                                           StripCase{"AwayFrom0h", "150.25", false, kAwayFrom0hFigures}),
+                         [](const ::testing::TestParamInfo<StripCase>& i) { return std::string(i.param.name); });
 
 } // namespace
