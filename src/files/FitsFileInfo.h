@@ -30,8 +30,9 @@
 // two-axis image. Cards read from the file in the standard form (a value card
 // with its keyword in upper case and "= " in columns 9-10) whose value did not
 // change are written back byte for byte; CHECKSUM and DATASUM are dropped, the
-// mandatory keywords lead, and characters outside printable ASCII become '?'
-// with a message.
+// mandatory keywords lead. A card whose value holds a control byte is left
+// out, other characters outside printable ASCII become '?'; each with a
+// message naming the cards.
 #pragma once
 #include "platform/StringList.h"
 
@@ -128,7 +129,8 @@ public:
 private:
     int Load(const std::string& fileName, const std::string* bytes);
     int Check();
-    std::string BuildHeader(std::string& replaced) const;
+    // replaced and leftOut name the cards written with '?' and those left out.
+    std::string BuildHeader(std::string& replaced, std::string& leftOut) const;
     uint16_t OffsetWord() const;
 
     std::vector<Card> cardsRead_;
