@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         CardRow{"DoubledQuote", "OBSERVER= 'O''Neil'          / who", "OBSERVER", "O'Neil", "who"},
         CardRow{"FreeFormatComment", "GAIN    = 100 / gain", "GAIN", "100", "gain"},
         CardRow{"ValueIndicatorBehindAShortKeyword", "BZERO= 32768 / offset", "BZERO", "32768", "offset"},
+        // Without the blank behind it no reader agrees on the value: commentary.
+        CardRow{"ValueIndicatorWithoutBlankBehindAShortKeyword", "BZERO=32768", "COMMENT1", "BZERO=32768", ""},
         CardRow{"LongQuotedWithSlash", "OBJECT  = 'M 42 / Orion Nebula region' / what", "OBJECT",
                 "M 42 / Orion Nebula region", "what"},
         CardRow{"CommentKeepsItsSlash", "COMMENT a / b", "COMMENT1", "a / b", ""},
