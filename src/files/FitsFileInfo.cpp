@@ -1,5 +1,6 @@
 #include "files/FitsFileInfo.h"
 
+#include "files/FitsWcs.h"
 #include "files/PixelKernels.h"
 #include "platform/Dialogs.h"
 #include "platform/File.h"
@@ -174,6 +175,16 @@ bool SameValue(const std::string& a, const std::string& b)
 bool HoldsControl(const std::string& s)
 {
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// A value a card cannot carry: one with control bytes, or a world coordinate's
+// text that is not ASCII, which its reader takes for none and a '?' would turn
+// into another.
+bool NotCarried(const std::string& upperName, const std::string& value)
+{
+    const bool ascii =
+        std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return HoldsControl(value) || (WcsTextKey(upperName) && !ascii);
 }
 
 // Only printable ASCII may stand in a card.
@@ -695,11 +706,11 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced, std::string& leftO
     };
 
     auto cardOf = [&](const std::string& name, const std::string& value) -> std::string {
-        if (HoldsControl(value)) {
+        const std::string upper = kp::UpperCase(name);
+        if (NotCarried(upper, value)) {
             leftOut += (leftOut.empty() ? "" : ", ") + name;
             return "";
         }
-        const std::string upper = kp::UpperCase(name);
         const Card* original = nullptr;
         auto it = byName.find(upper);
         const bool writerKey = InList(WriterKeys, upper);
@@ -896,7 +907,7 @@ int TFitsFileInfo::SaveFileInfo(const std::string& fileName, int64_t dataOffset)
         HeaderSize = static_cast<int>(header.size());
     }
     if (!leftOut.empty())
-        kp::ShowMessage(" Cards with control bytes, which a FITS header can not hold, were left out: " + leftOut + " ");
+        kp::ShowMessage(" Cards that a FITS header can not hold were left out: " + leftOut + " ");
     if (!replaced.empty())
         kp::ShowMessage(" Characters that a FITS header can not hold were replaced by ? in: " + replaced + " ");
     return 0;

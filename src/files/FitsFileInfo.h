@@ -30,9 +30,10 @@
 // two-axis image. Cards read from the file in the standard form (a value card
 // with its keyword in upper case and "= " in columns 9-10) whose value did not
 // change are written back byte for byte; CHECKSUM and DATASUM are dropped, the
-// mandatory keywords lead. A card whose value holds a control byte is left
-// out, other characters outside printable ASCII become '?'; each with a
-// message naming the cards.
+// mandatory keywords lead. A card whose value holds a control byte, or a
+// world coordinate's text card holding any byte outside printable ASCII, is
+// left out; elsewhere such bytes become '?'; each with a message naming the
+// cards.
 #pragma once
 #include "platform/StringList.h"
 

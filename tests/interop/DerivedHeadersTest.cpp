@@ -158,8 +158,9 @@ bool SkyAt(const std::string& path, long double x, long double y, long double& r
     return star.PixelToSky(x, y, ra, dec) == 1;
 }
 
-// A card with control or NUL bytes opens in the source as the program can
-// read it; no derived file carries it (written with '?' it would read as
+// A card with control or NUL bytes, or a world coordinate's text card that is
+// not ASCII, opens in the source as the program can read it; no derived file
+// carries it (written with '?' it would read as
 // another value, or none), and the message names it. Each derived file then
 // opens as the same file of a source without the card does: same pixels,
 // same sky, or no sky where that one has none.
@@ -178,6 +179,11 @@ TEST(DerivedHeaders, ACardWithControlBytesIsLeftOut)
         {"projection with a control byte", "CTYPE2  = 'DEC-\x01TAN'", "CTYPE2", true},
         {"text with an escape", "OBJECT  = 'M 42\x1B[0m'", "OBJECT", false},
         {"history with a bell", "HISTORY rang\x07 twice", "HISTORY1", false},
+        // Not ASCII, so read as no frame; as '?FK5' it would be a frame of none.
+        {"frame in another code page",
+         "RADESYS = '\xC6"
+         "FK5'",
+         "RADESYS", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -203,9 +209,8 @@ TEST(DerivedHeaders, ACardWithControlBytesIsLeftOut)
             // A source without CRVAL2 or CTYPE2 is incomplete, and so are its parts.
             EXPECT_EQ(Verdict(g.path), Verdict(want[i].path));
             EXPECT_NE(Verdict(g.path).find(" and 0 error(s)."), std::string::npos) << Verdict(g.path);
-            std::vector<std::string> message{" Cards with control bytes, which a FITS header can not hold, were "
-                                             "left out: " +
-                                             std::string(r.key) + " "};
+            std::vector<std::string> message{
+                " Cards that a FITS header can not hold were left out: " + std::string(r.key) + " "};
             if (r.enlargementDrops && g.what == "enlarged")
                 message.clear();
             EXPECT_EQ(g.messages, message);
