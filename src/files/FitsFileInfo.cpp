@@ -177,6 +177,11 @@ bool HoldsControl(const std::string& s)
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
+bool Printable(const std::string& s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 // A value a card cannot carry: one with control bytes, or a world coordinate's
 // text that is not ASCII, which its reader takes for none and a '?' would turn
 // into another.
@@ -719,7 +724,7 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced, std::string& leftO
             const bool sameComment = comment == kp::Trim(cardsRead_[it->second.front()].comment);
             for (size_t i : it->second)
                 if (!used[i] && sameComment && cardsRead_[i].standard && SameValue(cardsRead_[i].value, value) &&
-                    (cardsRead_[i].valueCard || !writerKey) && !HoldsControl(cardsRead_[i].raw)) {
+                    (cardsRead_[i].valueCard || !writerKey) && Printable(cardsRead_[i].raw)) {
                     used[i] = true;
                     return cardsRead_[i].raw;
                 }

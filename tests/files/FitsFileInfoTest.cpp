@@ -330,6 +330,20 @@ TEST_F(FitsFile, NonAsciiIsReplacedWithAMessage)
               std::vector<std::string>{" Characters that a FITS header can not hold were replaced by ? in: OBSERVER "});
 }
 
+TEST_F(FitsFile, ACardReadOutsideAsciiIsNotWrittenBackAsRead)
+{
+    // Unchanged, yet its comment is not ASCII: written anew, with '?'.
+    //                  1         2         3         4
+    //         1234567890123456789012345678901234567890
+    const std::string path = Write("c.fits", Header(With(ImageCards(), {"OBJECT  = 'M 42'   / caf\xE9"})) + Data());
+    TFitsFileInfo f;
+    ASSERT_EQ(f.LoadFileInfo(path), 0);
+    ASSERT_EQ(f.SaveFileInfo(path), 0);
+    EXPECT_EQ(kt::ReadFile(path).substr(400, 80), Card(Pad("OBJECT  = 'M 42'", 36) + " /caf?"));
+    EXPECT_EQ(dialogs.Messages(),
+              std::vector<std::string>{" Characters that a FITS header can not hold were replaced by ? in: OBJECT "});
+}
+
 // A header that outgrows the blocks before the data moves the data; one that
 // shrinks is filled up to it. Every data byte stays.
 TEST_F(FitsFile, HeaderNeverOverwritesPixels)
