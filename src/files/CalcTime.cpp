@@ -87,11 +87,18 @@ void SetTimeFields(int64_t hundredths, TDateAndTime& dt)
     dt.Hundredths = static_cast<uint8_t>(hundredths % 100);
 }
 
-void ReadDate(TDateAndTime& dt, const std::string& text)
+// Returns the trimmed date text.
+std::string CheckedLength(const std::string& text)
 {
-    const std::string date = kp::Trim(text);
+    std::string date = kp::Trim(text);
     if (date.size() < 8)
         kp::ShowMessage(kErrorReadingDate);
+    return date;
+}
+
+void ReadDate(TDateAndTime& dt, const std::string& text)
+{
+    const std::string date = CheckedLength(text);
     dt.Month = static_cast<uint8_t>(FieldNumber(date, 0, 2));
     dt.Day = static_cast<uint8_t>(FieldNumber(date, 3, 2));
     int64_t year = FieldNumber(date, 6, 2);
@@ -147,11 +154,22 @@ bool TCalcTime::IsDate(const std::string& text) const
         return false;
     TDateAndTime dt;
     ReadDate(dt, date);
-    if (dt.Month < 1 || dt.Month > 12 || dt.Day < 1)
+    return IsCalendarDate(dt.Year, dt.Month, dt.Day);
+}
+
+bool TCalcTime::IsCalendarDate(long long year, int month, int day)
+{
+    if (month < 1 || month > 12 || day < 1 || day > 31 || year < std::numeric_limits<int32_t>::min() / 2 ||
+        year > std::numeric_limits<int32_t>::max() / 2)
         return false;
+    TDateAndTime dt;
+    dt.Year = static_cast<int32_t>(year);
+    dt.Month = static_cast<uint8_t>(month);
+    dt.Day = static_cast<uint8_t>(day);
     // The calendar gives a day past the month's end back as another date.
+    const TCalcTime calc;
     TDateAndTime back = dt;
-    FromJulianDate(JulianDate(dt), back);
+    calc.FromJulianDate(calc.JulianDate(dt), back);
     return back.Day == dt.Day && back.Month == dt.Month && back.Year == dt.Year;
 }
 
@@ -289,8 +307,20 @@ void TCalcTime::FromJulianDate(long double jd, TDateAndTime& dt) const
     SetTimeFields(hundredths, dt);
 }
 
+namespace {
+
+// Any date of the calendar: the time of a date that is no date moves within it.
+const char* const kAnyDay = "01/01/00";
+
+} // namespace
+
 int TCalcTime::AddSecondsJD(std::string& date, std::string& time, long double seconds) const
 {
+    if (!IsDate(date)) {
+        CheckedLength(date);
+        std::string anyDay = kAnyDay;
+        return AddSecondsJD(anyDay, time, seconds);
+    }
     TDateAndTime dt;
     ReadDateTime(dt, date, time);
     FromJulianDate(JulianDate(dt) + seconds / 86400, dt);
@@ -300,6 +330,11 @@ int TCalcTime::AddSecondsJD(std::string& date, std::string& time, long double se
 
 int TCalcTime::AddSecondsObs(std::string& date, std::string& timeObs, long double seconds) const
 {
+    if (!IsDate(date)) {
+        CheckedLength(date);
+        std::string anyDay = kAnyDay;
+        return AddSecondsObs(anyDay, timeObs, seconds);
+    }
     TDateAndTime dt;
     ReadDateTimeObs(dt, date, timeObs);
     FromJulianDate(JulianDate(dt) + seconds / 86400, dt);
@@ -309,6 +344,11 @@ int TCalcTime::AddSecondsObs(std::string& date, std::string& timeObs, long doubl
 
 int TCalcTime::AddSeconds2(std::string& date, std::string& time, long double seconds) const
 {
+    if (!IsDate(date)) {
+        CheckedLength(date);
+        std::string anyDay = kAnyDay;
+        return AddSeconds2(anyDay, time, seconds);
+    }
     TDateAndTime dt;
     ReadDateTime(dt, date, time);
     const long double x = (SecondsOfDay(dt) + seconds) * 100;

@@ -45,7 +45,11 @@ public:
 
     // True when text is a date of the calendar in the form the reader takes
     // (MM/DD/YY, or a longer year field): "07/3O/02" and "06/31/02" are not.
+    // Every date read or written is held to it.
     bool IsDate(const std::string& text) const;
+    // True when the day exists in the calendar of JulianDate: 29 February
+    // in leap years only, no 31 June, none of 5 to 14 October 1582.
+    static bool IsCalendarDate(long long year, int month, int day);
 
     // The second is rounded up when the hundredths exceed 50. Any second,
     // minute or hour past its range carries on into the date, so no text
@@ -69,7 +73,10 @@ public:
     void FromJulianDate(long double jd, TDateAndTime& dt) const;
 
     // Both texts advanced by seconds (negative allowed), through the Julian date;
-    // returns the new Second before the writer's rounding.
+    // returns the new Second before the writer's rounding. A date that is no
+    // date (IsDate) stays as it is in all the adding operations: through the
+    // calendar it would come out as another, plausible date. Its time still
+    // moves, within its day.
     int AddSecondsJD(std::string& date, std::string& time, long double seconds) const;
     // The same on the observation time with hundredths.
     int AddSecondsObs(std::string& date, std::string& timeObs, long double seconds) const;

@@ -54,6 +54,21 @@ double ExposureValue(double keptSeconds, int hundredths)
     return hundredths > 0 ? hundredths * 0.01 : 0;
 }
 
+// The FITS form of the header's Date, or empty, with the message, when it is
+// no date of the calendar: readers of FITS refuse such a DATE.
+std::string FitsDate(const TFileInfo& fi)
+{
+    const std::string date = fi.GetDate();
+    if (fi.CalcTime.IsDate(date)) {
+        try {
+            return DateSbigToFits(date);
+        } catch (const kp::EConvertError&) {
+        }
+    }
+    kp::ShowMessage(" Can not convert the Date " + date + " , DATE and DATE-OBS are left out ");
+    return "";
+}
+
 } // namespace
 
 void TFileInfo::DeleteFitsItem(const std::string& key)
@@ -110,16 +125,15 @@ void TFileInfo::SbigToFitsInfo()
     set("BZERO", FloatToFitsString(fh.Bzero));
     set("BSCALE", FloatToFitsString(fh.Bscale));
     set("OBJECT", GetObject());
-    // A date that is not MM/DD/YY leaves the dates out rather than the header.
-    std::string date;
-    try {
-        date = DateSbigToFits(GetDate());
-    } catch (const kp::EConvertError&) {
-        kp::ShowMessage(" Can not convert the Date " + GetDate() + " , DATE and DATE-OBS are left out ");
-    }
+    // A date that is no date leaves the dates out rather than the header, also
+    // those of a header read from a file.
+    const std::string date = FitsDate(*this);
     if (!date.empty()) {
         set("DATE", date);
         set("DATE-OBS", date + "T" + GetTimeObs());
+    } else {
+        DeleteFitsItem("DATE");
+        DeleteFitsItem("DATE-OBS");
     }
     set("TIME-OBS", GetTimeObs());
     if (letters) {
@@ -272,6 +286,8 @@ void TFileInfo::FitsToSbigInfo()
         } catch (const kp::EConvertError&) {
             throw kp::ItemConvertError("DATE-OBS", dateObs, FileName, true);
         }
+        // Said at the open, as for an SBIG file.
+        FitsDate(*this);
     }
     std::string time = text("TIME-OBS");
     if (time.empty())

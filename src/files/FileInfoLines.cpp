@@ -73,6 +73,14 @@ void DateAfter(const TFileInfo& fi, long double t, int& year, int& month, long d
     TDateAndTime rec;
     fi.CalcTime.ReadDateTimeObs(rec, fi.GetDate(), fi.GetTimeObs());
     const long double f = fi.CalcTime.DayFraction(rec) + t / 86400.0L;
+    // A date that is no date stays as read, as the texts of a row's time do:
+    // the calendar would make another, plausible date of it.
+    if (!fi.CalcTime.IsDate(fi.GetDate())) {
+        year = rec.Year;
+        month = rec.Month;
+        day = rec.Day + (std::isfinite(f) ? f - std::floor(f) : 0);
+        return;
+    }
     const long double jd = fi.CalcTime.JulianDate(rec) + t / 86400.0L;
     fi.CalcTime.FromJulianDate(jd, rec);
     // On the start day the fraction is taken directly: no rounding through the
@@ -81,21 +89,6 @@ void DateAfter(const TFileInfo& fi, long double t, int& year, int& month, long d
     year = rec.Year;
     month = rec.Month;
     day = rec.Day + fraction;
-}
-
-// Date and observation time of row line, for the header of a part. A Date
-// that is no date stays as it is: carried through the calendar it would come
-// out as another, plausible date. The time still moves, within its day.
-void PartDateTime(const TFileInfo& fi, int line, std::string& date, std::string& timeObs)
-{
-    if (fi.CalcTime.IsDate(fi.GetDate())) {
-        fi.GetDateTimeObsAtLine(date, timeObs, line);
-        return;
-    }
-    std::string anyDay = "01/01/00";
-    timeObs = fi.GetTimeObs();
-    fi.CalcTime.AddSecondsObs(anyDay, timeObs, ReadoutOffset(fi, line));
-    date = fi.GetDate();
 }
 
 int RampWithin(int ramp)
@@ -182,7 +175,7 @@ void TFileInfo::CopyPartFileInfo(int begin, int ende, TFileInfo* dest) const
     const int rampStart = GetRampStart();
     const int rampEnd = GetRampEnd();
     std::string date, timeObs;
-    PartDateTime(*this, begin, date, timeObs);
+    GetDateTimeObsAtLine(date, timeObs, begin);
 
     dest->Items = Items;
     dest->SetDate(date);
@@ -214,7 +207,7 @@ void TFileInfo::CopyRectFileInfo(int left, int top, int right, int bottom, TFile
     const int rampStart = GetRampStart();
     const int rampEnd = GetRampEnd();
     std::string date, timeObs;
-    PartDateTime(*this, top, date, timeObs);
+    GetDateTimeObsAtLine(date, timeObs, top);
 
     dest->Items = Items;
     dest->SetDate(date);

@@ -1,5 +1,6 @@
 #include "files/FitsFileInfo.h"
 
+#include "files/FitsWcs.h"
 #include "files/PixelKernels.h"
 #include "platform/Dialogs.h"
 #include "platform/File.h"
@@ -167,6 +168,28 @@ bool SameValue(const std::string& a, const std::string& b)
         return true;
     long double x, y;
     return FitsNumber(a, x) && FitsNumber(b, y) && x == y;
+}
+
+// Control bytes are no text of any code page: a value holding one is damaged,
+// and written with '?' it would read as another value (a number as none).
+bool HoldsControl(const std::string& s)
+{
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+bool Printable(const std::string& s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// A value a card cannot carry: one with control bytes, or a world coordinate's
+// text that is not ASCII, which its reader takes for none and a '?' would turn
+// into another.
+bool NotCarried(const std::string& upperName, const std::string& value)
+{
+    const bool ascii =
+        std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return HoldsControl(value) || (WcsTextKey(upperName) && !ascii);
 }
 
 // Only printable ASCII may stand in a card.
@@ -671,7 +694,7 @@ std::string FormatCard(const std::string& name, const std::string& rawValue, con
 
 } // namespace
 
-std::string TFitsFileInfo::BuildHeader(std::string& replaced) const
+std::string TFitsFileInfo::BuildHeader(std::string& replaced, std::string& leftOut) const
 {
     // Cards read, by name, in file order; each is matched to one line at most.
     std::map<std::string, std::vector<size_t>> byName;
@@ -689,6 +712,10 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced) const
 
     auto cardOf = [&](const std::string& name, const std::string& value) -> std::string {
         const std::string upper = kp::UpperCase(name);
+        if (NotCarried(upper, value)) {
+            leftOut += (leftOut.empty() ? "" : ", ") + name;
+            return "";
+        }
         const Card* original = nullptr;
         auto it = byName.find(upper);
         const bool writerKey = InList(WriterKeys, upper);
@@ -697,7 +724,7 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced) const
             const bool sameComment = comment == kp::Trim(cardsRead_[it->second.front()].comment);
             for (size_t i : it->second)
                 if (!used[i] && sameComment && cardsRead_[i].standard && SameValue(cardsRead_[i].value, value) &&
-                    (cardsRead_[i].valueCard || !writerKey)) {
+                    (cardsRead_[i].valueCard || !writerKey) && Printable(cardsRead_[i].raw)) {
                     used[i] = true;
                     return cardsRead_[i].raw;
                 }
@@ -779,8 +806,8 @@ size_t BlocksFor(size_t bodyBytes) { return (bodyBytes + 80 + TFitsFileInfo::Blo
 
 int TFitsFileInfo::RequiredHeaderSize() const
 {
-    std::string replaced;
-    const size_t blocks = std::max<size_t>(2, BlocksFor(BuildHeader(replaced).size()));
+    std::string replaced, leftOut;
+    const size_t blocks = std::max<size_t>(2, BlocksFor(BuildHeader(replaced, leftOut).size()));
     return static_cast<int>(blocks * BlockSize);
 }
 
@@ -788,9 +815,9 @@ int TFitsFileInfo::SaveFileInfo(const std::string& fileName, int64_t dataOffset)
 {
     if (HeaderState != 3)
         SetDefaultComments();
-    std::string header, replaced;
+    std::string header, replaced, leftOut;
     try {
-        header = BuildHeader(replaced);
+        header = BuildHeader(replaced, leftOut);
     } catch (const std::bad_alloc&) {
         kp::ShowMessage(" Error allocating Memory in int TFitsFileInfo::SaveFileInfo(const AnsiString &FileName) ");
         AllocFailed = 1;
@@ -884,6 +911,8 @@ int TFitsFileInfo::SaveFileInfo(const std::string& fileName, int64_t dataOffset)
         CardBuffer.assign(header.begin(), header.end());
         HeaderSize = static_cast<int>(header.size());
     }
+    if (!leftOut.empty())
+        kp::ShowMessage(" Cards that a FITS header can not hold were left out: " + leftOut + " ");
     if (!replaced.empty())
         kp::ShowMessage(" Characters that a FITS header can not hold were replaced by ? in: " + replaced + " ");
     return 0;

@@ -33,8 +33,10 @@
 // two-axis image. Cards read from the file in the standard form (a value card
 // with its keyword in upper case and "= " in columns 9-10) whose value did not
 // change are written back byte for byte; CHECKSUM and DATASUM are dropped, the
-// mandatory keywords lead, and characters outside printable ASCII become '?'
-// with a message.
+// mandatory keywords lead. A card whose value holds a control byte, or a
+// world coordinate's text card holding any byte outside printable ASCII, is
+// left out; elsewhere such bytes become '?'; each with a message naming the
+// cards.
 #pragma once
 #include "platform/StringList.h"
 
@@ -131,7 +133,8 @@ public:
 private:
     int Load(const std::string& fileName, const std::string* bytes);
     int Check();
-    std::string BuildHeader(std::string& replaced) const;
+    // replaced and leftOut name the cards written with '?' and those left out.
+    std::string BuildHeader(std::string& replaced, std::string& leftOut) const;
     uint16_t OffsetWord() const;
 
     std::vector<Card> cardsRead_;

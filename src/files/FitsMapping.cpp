@@ -1,5 +1,7 @@
 #include "files/FitsMapping.h"
 
+#include "files/CalcTime.h"
+
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
@@ -60,9 +62,9 @@ std::string DateSbigToFits(const std::string& sbigDate)
     const int month = kp::StrToInt(kp::Trim(f[0]));
     const int day = kp::StrToInt(kp::Trim(f[1]));
     const int yy = kp::StrToInt(kp::Trim(f[2]));
-    if (month < 1 || month > 12 || day < 1 || day > 31 || yy < 0 || yy > 8099)
-        throw kp::EConvertError("'" + sbigDate + "' is not a date (MM/DD/YY)");
     const int year = yy >= 1000 ? yy : yy >= 50 ? 1900 + yy : 2000 + yy;
+    if (yy < 0 || yy > 8099 || !TCalcTime::IsCalendarDate(year, month, day))
+        throw kp::EConvertError("'" + sbigDate + "' is not a date (MM/DD/YY)");
     return kp::IntToStr(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day);
 }
 

@@ -14,7 +14,7 @@ bool TryFitsReal(const std::string& text, long double& value);
 
 // "MM/DD/YY" to "YYYY-MM-DD": a year below 50 counts from 2000, from 50 on
 // from 1900 (so "100" is 2000 and "101" 2001), four digits as they stand. Raises kp::EConvertError
-// when a field is not a number or the month or day is out of range.
+// when a field is not a number or the day is none of the calendar.
 std::string DateSbigToFits(const std::string& sbigDate);
 
 // "YYYY-MM-DD" (or "YYYY-MM-DDThh:mm:ss") to "MM/DD/YY", the year 2000 as

@@ -123,6 +123,11 @@ void TFitsWcs::Free::operator()(wcsprm* p) const
     delete p;
 }
 
+bool WcsTextKey(const std::string& k)
+{
+    return k == "CTYPE1" || k == "CTYPE2" || k == "CUNIT1" || k == "CUNIT2" || k == "RADESYS" || k == "RADECSYS";
+}
+
 namespace {
 
 // The numeric keywords of a celestial description of two axes, its
@@ -146,11 +151,6 @@ bool NumericKey(const std::string& k)
     return false;
 }
 
-bool TextKey(const std::string& k)
-{
-    return k == "CTYPE1" || k == "CTYPE2" || k == "CUNIT1" || k == "CUNIT2" || k == "RADESYS" || k == "RADECSYS";
-}
-
 // The world-coordinate cards of a header, written anew from the values read:
 // wcslib's header parser is not safe against malformed cards (it overruns a
 // buffer on an unclosed string), so it sees only cards of known form.
@@ -161,7 +161,7 @@ std::string WcsCards(const kp::TStringList& kv)
     for (int i = 0; i < kv.Count(); ++i) {
         const std::string key = kv.Names(i);
         const bool numeric = NumericKey(key);
-        if (key.size() > 8 || (!numeric && !TextKey(key)))
+        if (key.size() > 8 || (!numeric && !WcsTextKey(key)))
             continue;
         bool first = true;
         for (const std::string& s : seen)

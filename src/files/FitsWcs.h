@@ -13,6 +13,9 @@
 
 struct wcsprm;
 
+// The text cards of the world coordinates (CTYPEn, CUNITn, RADESYS): a value
+// outside printable ASCII is read as none.
+bool WcsTextKey(const std::string& key);
 // The PC cards are the exchange of the axes this program writes.
 bool OwnAxesMatrix(const kp::TStringList& keyValues);
 // Cards of another program's plate solution: CD cards, a projection other than

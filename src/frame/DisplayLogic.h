@@ -121,6 +121,10 @@ public:
     static constexpr int64_t MinPixelsPerThread = 1 << 18;
     static bool Worth(int64_t pixels) { return pixels >= 2 * MinPixelsPerThread; }
 
+    // Called on each new worker's thread before the worker looks for a run:
+    // a seam for tests to have the system start a worker as late as it may.
+    static inline void (*WorkerStarting)() = nullptr;
+
     static TRowPool& Shared()
     {
         static TRowPool* pool = new TRowPool;
@@ -197,7 +201,11 @@ private:
             roused = rouse_;
         }
         try {
-            std::thread([this, seen, roused] { Work(seen, roused); }).detach();
+            std::thread([this, seen, roused, starting = WorkerStarting] {
+                if (starting)
+                    starting();
+                Work(seen, roused);
+            }).detach();
         } catch (const std::system_error&) {
             return false;
         }

@@ -437,9 +437,10 @@ TEST(BildN, WritersStopOnAHeaderItemThatIsNoNumber)
 
 TEST(BildN, DateThatIsNoDateIsCarriedAsItIs)
 {
-    // Read through the calendar, 07/3O/02 would be 06/30/02 and 13/45/24 02/14/25.
+    // Read through the calendar, 07/3O/02 would be 06/30/02, 13/45/24 02/14/25,
+    // 02/30/24 03/01/24 and 06/31/02 07/01/02.
     const int W = 6, H = 5;
-    for (const std::string date : {"07/3O/02", "13/45/24"}) {
+    for (const std::string date : {"07/3O/02", "13/45/24", "02/30/24", "06/31/02"}) {
         kt::TempDir dir;
         const std::string src = dir.file("scan.st7");
         fixture::WriteSbig(src, W, H, Pattern(W, H), [&date](TFileInfo& fi) {
@@ -456,6 +457,8 @@ TEST(BildN, DateThatIsNoDateIsCarriedAsItIs)
                 // A FITS date must be one: the cards are left out, as the open said.
                 for (size_t at = 0; at < 2880 && at < out.size(); at += 80)
                     EXPECT_NE(out.compare(at, 4, "DATE"), 0) << out.substr(at, 80);
+                EXPECT_EQ(dlg.Messages(), std::vector<std::string>{" Can not convert the Date " + date +
+                                                                   " , DATE and DATE-OBS are left out "});
                 continue;
             }
             TFileInfo written;

@@ -408,8 +408,57 @@ INSTANTIATE_TEST_SUITE_P(
         AddRow{"SecondsOfDayTenDays", Way::SecondsOfDay, "02/25/00", "21:12:01", 864000, "03/06/00", "21:12:01", 1},
         AddRow{"BothAcrossMidnight", Way::Both, "12/31/01", "23:59:50", 15, "01/01/02", "00:00:05", -1},
         AddRow{"BothNegative", Way::Both, "03/01/01", "00:00:00", -3600.5L, "02/28/01", "22:59:59", -1},
-        AddRow{"BothNaNKeepsTexts", Way::Both, "12/06/01", "21:12:01", kNaN, "12/06/01", "21:12:01", -1}),
+        AddRow{"BothNaNKeepsTexts", Way::Both, "12/06/01", "21:12:01", kNaN, "12/06/01", "21:12:01", -1},
+        // A date that is no date stays, and its time moves within its day:
+        // through the calendar 02/30/24 would be 03/01/24, 06/31/02 07/01/02.
+        AddRow{"NoDateJdKeepsTheDate", Way::JD, "02/30/24", "23:59:50", 15, "02/30/24", "00:00:05", 5},
+        AddRow{"NoDateObsKeepsTheDate", Way::Obs, "06/31/02", "12:00:00.00", 0.25L, "06/31/02", "12:00:00.25", 0},
+        AddRow{"NoDateSecondsOfDayKeepsTheDate", Way::SecondsOfDay, "13/45/24", "00:00:05", -15, "13/45/24", "23:59:50",
+               50},
+        AddRow{"NoDateBothKeepsTheDate", Way::Both, "02/29/01", "23:00:00", 7200, "02/29/01", "01:00:00", -1}),
     RowName<AddRow>);
+
+// The one calendar check of every date read or written.
+TEST(CalcTime, IsDateTakesTheDaysOfTheCalendarOnly)
+{
+    struct Row {
+        const char* text;
+        bool date;
+        const char* why;
+    } const rows[] = {
+        {"07/30/02", true, ""},
+        {"01/31/02", true, "a month's last day"},
+        {"02/29/24", true, "2024 is a leap year"},
+        {"02/29/00", true, "2000 is one too"},
+        {"12/31/100", true, "the year 2000 in the longer field"},
+        {" 12/06/01 ", true, "blanks around it"},
+        {"02/29/01", false, "2001 is no leap year"},
+        {"02/30/24", false, "past the month's end"},
+        {"06/31/02", false, "past the month's end"},
+        {"04/31/99", false, "past the month's end"},
+        {"13/01/02", false, "no month"},
+        {"00/10/02", false, "no month"},
+        {"07/00/02", false, "no day"},
+        {"07/3O/02", false, "a letter O"},
+        {"01/01/ab", false, "a year that is no number"},
+        {"01/01/1a", false, "a year that is no number"},
+        {"01/01/2a0", false, "a year that is no number"},
+        {"7/30/02", false, "not the two-digit form"},
+        {"07-30-02", false, "not the form"},
+        {"", false, "empty"},
+    };
+    TCalcTime calc;
+    for (const Row& r : rows)
+        EXPECT_EQ(calc.IsDate(r.text), r.date) << "'" << r.text << "' " << r.why;
+    // The switch of calendars: 4 October 1582 (Julian) was followed by
+    // 15 October (Gregorian); the days between never were.
+    EXPECT_TRUE(TCalcTime::IsCalendarDate(1582, 10, 4));
+    EXPECT_FALSE(TCalcTime::IsCalendarDate(1582, 10, 10));
+    EXPECT_TRUE(TCalcTime::IsCalendarDate(1582, 10, 15));
+    EXPECT_TRUE(TCalcTime::IsCalendarDate(1500, 2, 29)); // a Julian leap year
+    EXPECT_FALSE(TCalcTime::IsCalendarDate(1900, 2, 29));
+    EXPECT_FALSE(TCalcTime::IsCalendarDate(2100, 2, 29));
+}
 
 // Line times of a drift scan: every step lands on its exact hundredth, also
 // across midnight (oracle: integer hundredths).

@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         CardRow{"DoubledQuote", "OBSERVER= 'O''Neil'          / who", "OBSERVER", "O'Neil", "who"},
         CardRow{"FreeFormatComment", "GAIN    = 100 / gain", "GAIN", "100", "gain"},
         CardRow{"ValueIndicatorBehindAShortKeyword", "BZERO= 32768 / offset", "BZERO", "32768", "offset"},
+        // Without the blank behind it no reader agrees on the value: commentary.
+        CardRow{"ValueIndicatorWithoutBlankBehindAShortKeyword", "BZERO=32768", "COMMENT1", "BZERO=32768", ""},
         CardRow{"LongQuotedWithSlash", "OBJECT  = 'M 42 / Orion Nebula region' / what", "OBJECT",
                 "M 42 / Orion Nebula region", "what"},
         CardRow{"CommentKeepsItsSlash", "COMMENT a / b", "COMMENT1", "a / b", ""},
@@ -326,6 +328,20 @@ TEST_F(FitsFile, NonAsciiIsReplacedWithAMessage)
     EXPECT_EQ(kt::ReadFile(path).substr(400, 80), Card("OBSERVER= 'J?rgen M??ller'"));
     EXPECT_EQ(dialogs.Messages(),
               std::vector<std::string>{" Characters that a FITS header can not hold were replaced by ? in: OBSERVER "});
+}
+
+TEST_F(FitsFile, ACardReadOutsideAsciiIsNotWrittenBackAsRead)
+{
+    // Unchanged, yet its comment is not ASCII: written anew, with '?'.
+    //                  1         2         3         4
+    //         1234567890123456789012345678901234567890
+    const std::string path = Write("c.fits", Header(With(ImageCards(), {"OBJECT  = 'M 42'   / caf\xE9"})) + Data());
+    TFitsFileInfo f;
+    ASSERT_EQ(f.LoadFileInfo(path), 0);
+    ASSERT_EQ(f.SaveFileInfo(path), 0);
+    EXPECT_EQ(kt::ReadFile(path).substr(400, 80), Card(Pad("OBJECT  = 'M 42'", 36) + " /caf?"));
+    EXPECT_EQ(dialogs.Messages(),
+              std::vector<std::string>{" Characters that a FITS header can not hold were replaced by ? in: OBJECT "});
 }
 
 // A header that outgrows the blocks before the data moves the data; one that

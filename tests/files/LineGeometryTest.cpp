@@ -79,6 +79,39 @@ TEST(LineGeometry, MidExposureBeforeMidnightFallsOnThePreviousDay)
     EXPECT_NEAR(static_cast<double>(day), 15 + 20.0 / 86400, 1e-9);
 }
 
+TEST(LineGeometry, ADateThatIsNoDateStaysAsItIs)
+{
+    // Through the calendar 02/30/24 would be 1 March, 06/31/02 1 July and
+    // 13/45/24 14 February 2025: the astrometry would date its stars so.
+    struct Case {
+        const char* date;
+        int year, month, day;
+    } const cases[] = {{"02/30/24", 2024, 2, 30}, {"06/31/02", 2002, 6, 31}, {"13/45/24", 2024, 13, 45}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        TFileInfo fi = Scan();
+        fi.SetDate(c.date);
+        fi.SetTimeObs("23:59:00.00");
+        int year = 0, month = 0;
+        long double day = 0;
+        // Row 1000: 372.5 s after the start, 00:05:12.5 within the same day.
+        fi.GetMidExposureDateOfLine(year, month, day, 1000);
+        EXPECT_EQ(year, c.year);
+        EXPECT_EQ(month, c.month);
+        EXPECT_NEAR(static_cast<double>(day), c.day + 312.5 / 86400, 1e-9);
+        fi.GetDateAtSeconds(year, month, day, 137.5);
+        EXPECT_EQ(month, c.month);
+        EXPECT_NEAR(static_cast<double>(day), c.day + (86340 + 10) / 86400.0, 1e-9);
+        std::string date, time;
+        fi.GetMidExposureDateTimeObsAtLine(date, time, 1000);
+        EXPECT_EQ(date, c.date);
+        EXPECT_EQ(time, "00:05:12.50");
+        fi.GetMidExposureDateTimeAtLine(date, time, 1000);
+        EXPECT_EQ(date, c.date);
+        EXPECT_EQ(time, "00:05:12"); // exactly half a second keeps the second
+    }
+}
+
 TEST(LineGeometry, RightAscensionOfARow)
 {
     TFileInfo fi = Scan();

@@ -209,6 +209,43 @@ TEST(GreyMapping, WorkersTakePartsOfALargePicture)
     EXPECT_EQ(covered, std::vector<int>(rows, 1));
 }
 
+TEST(GreyMappingDeathTest, AWorkerStartedLateTakesTheRunPostedBeforeIt)
+{
+    // A pool of its own (the child process's), whose workers the system runs
+    // only once the first run has been posted: a worker that looked for runs
+    // from then on would wait for the next, and no worker would take a part
+    // of this one (the caller's part waits for one, so this fails in 30 s).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Never destroyed: a worker may still be leaving the wait at exit.
+            static std::mutex& m = *new std::mutex;
+            static std::condition_variable& posted = *new std::condition_variable;
+            static bool isPosted = false;
+            TRowPool::WorkerStarting = [] {
+                std::unique_lock<std::mutex> lock(m);
+                posted.wait(lock, [] { return isPosted; });
+            };
+            WithWorkers();
+            const std::thread::id caller = std::this_thread::get_id();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            bool byWorker = false;
+            ForRowRanges(900, 1500, [&](int, int) {
+                std::unique_lock<std::mutex> lock(m);
+                if (std::this_thread::get_id() != caller) {
+                    byWorker = true;
+                    posted.notify_all();
+                    return;
+                }
+                isPosted = true;
+                posted.notify_all();
+                posted.wait_until(lock, until, [&] { return byWorker; });
+            });
+            std::exit(byWorker ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
 TEST(GreyMappingDeathTest, PoolDoesNotHoldUpExit)
 {
     // The pool's idle workers must not keep the process alive (a hang here
@@ -365,8 +402,8 @@ TEST(ScrollClamp, SyncTargetOfAWholeShiftIsWhole)
 {
     // A scan of 2025, so that each way also goes through the equator of its
     // date: the same scan again, one that starts 300 lines later and 10
-    // columns to the left, and one shifted by a genuine half line, which the
-    // truncation that follows takes as it is.
+    // columns to the left, and ones shifted by a genuine fraction of a line,
+    // which the truncation that follows takes as it is.
     const TEquatorOfDate of2025(2460727.5);
     const TOneStar a = DriftModel(1500, 10, 50, 0.0657L);
     struct Case {
@@ -377,6 +414,9 @@ TEST(ScrollClamp, SyncTargetOfAWholeShiftIsWhole)
         {"identical", a, 0, 0},
         {"shifted", DriftModel(1200, 10, 40, 0.0657L), -300, -10},
         {"half a line", DriftModel(1199.5L, 10, 40, 0.0657L), -300.5L, -10},
+        // Far beyond the round-off of the way through the sky, and far below
+        // a line: still a fraction, which the truncation takes a line back.
+        {"a ten-thousandth of a line", DriftModel(1199.9999L, 10, 40, 0.0657L), -300.0001L, -10},
     };
     for (const Case& c : cases) {
         std::vector<int> off;

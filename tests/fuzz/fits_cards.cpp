@@ -1,6 +1,7 @@
 // The FITS card reader on arbitrary file bytes. Every input must either be
 // refused (-1, a new empty header) or give a header that maps to the items,
-// maps back, and is written and read again without fault.
+// maps back, and is written and read again without fault, to open in the
+// program with the same sky of another program's world coordinates.
 #include "files/FileInfo.h"
 #include "files/FitsFileInfo.h"
 
@@ -8,6 +9,8 @@
 #include "platform/NumText.h"
 #include "synthetic/CatalogueFixtures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +84,18 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> bitpix = image;
     bitpix[1] = "BITPIX  =                  -32";
-    const std::vector<std::string> seeds = {Header(image), Header(foreign), ours, Header(bitpix)};
+    // Another program's solution with a card of control bytes, in a form the
+    // writer writes anew.
+    std::vector<std::string> damaged = image;
+    for (const char* c :
+         {"CTYPE1  = 'RA---TAN'", "CTYPE2  = 'DEC--TAN'", "CRVAL1  =                 10.0",
+          "CRVAL2  =                 20.0", "CDELT1  =              -0.0003", "CDELT2  =               0.0003",
+          "RADESYS= '\x01"
+          "FK5'",
+          "OBJECT  = 'M\x1B"
+          "42'"})
+        damaged.push_back(c);
+    const std::vector<std::string> seeds = {Header(image), Header(foreign), ours, Header(bitpix), Header(damaged)};
     for (size_t i = 0; i < seeds.size(); ++i)
         if (!Write(dir + "/seed" + std::to_string(i), seeds[i]))
             return 1;
@@ -130,6 +144,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A kept card keeps its own spelling of the number ("04").
     if (kp::StrToIntDef(kp::Trim(back.KeyValues.Values("NAXIS1")), -1) != fi.GetWidth() ||
         back.HeaderSize != fi.FitsHeader->HeaderSize)
+        __builtin_trap();
+    // ... and the program opens it, with the sky another program's world
+    // coordinates gave it.
+    TFileInfo again;
+    *again.FitsHeader = back;
+    try {
+        again.FitsToSbigInfo();
+    } catch (const kp::EConvertError&) {
+        __builtin_trap();
+    }
+    const auto near = [](long double a, long double b) {
+        return a == b || std::fabs(a - b) <= 1e-9L * std::max<long double>(1, std::fabs(a));
+    };
+    long double ra = 0, dec = 0, ra2 = 0, dec2 = 0;
+    const long double x = fi.GetWidth() * 0.5L, y = fi.GetHeight() * 0.5L;
+    const bool sky = fi.ForeignSkyAt(x, y, ra, dec);
+    if (sky != again.ForeignSkyAt(x, y, ra2, dec2) || (sky && (!near(ra, ra2) || !near(dec, dec2))))
         __builtin_trap();
     return 0;
 }

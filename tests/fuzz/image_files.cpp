@@ -4,7 +4,7 @@
 // bands and every derived file is written from it: parts, rectangles (image
 // and text table), dark and flat lines, the three corrections (also in
 // place) and the enlarged copy. What a writer says it wrote reads again with
-// the size it must have.
+// the size it must have, and a part with the pixels of its rows.
 #include "files/BildN.h"
 
 #include "platform/File.h"
@@ -12,10 +12,12 @@
 
 #include "synthetic/CatalogueFixtures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (w < 1 || h < 1 || int64_t(w) * h > 20000)
         return 0;
     const int64_t pixels = int64_t(w) * h;
-    b.ReadPixels(0, pixels);
+    const bool read = b.ReadPixels(0, pixels) == TBildN::ReadOk;
+    const std::vector<uint16_t> all(b.Pixels.begin(), b.Pixels.begin() + (read ? pixels : 0));
     b.ReadPixels(data[1] % w + int64_t(data[2] % h) * w, data[3] * 7 + 1);
 
     const auto readsAs = [](const std::string& path, int width, int height) {
@@ -112,8 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* const k = Kinds[(data[0] >> 1) & 1];
     {
         const std::string part = dir + "part" + k;
-        if (b.WritePartOfImage(top, rows, part) == 0)
+        if (b.WritePartOfImage(top, rows, part) == 0) {
             readsAs(part, w, rows);
+            // A part holds the pixels the program shows in its rows.
+            TBildN back;
+            if (read &&
+                (back.FileInfo.ReadFileInfo(part) != 0 || back.ReadPixels(0, int64_t(w) * rows) != TBildN::ReadOk ||
+                 !std::equal(back.Pixels.begin(), back.Pixels.begin() + int64_t(w) * rows,
+                             all.begin() + int64_t(top) * w)))
+                __builtin_trap();
+        }
         const TRect rect(data[1] % w, top, w - data[3] % (w - data[1] % w), top + rows);
         const std::string r = dir + "rect" + k;
         if (b.WritePartOfImageRect(rect, r) == 0)

@@ -111,6 +111,11 @@ const Form Forms[] = {
     {"a lower-case keyword", {"bzero   =  32768", "BSCALE  =                    1"}, true, false},
     {"'=' in column 6", {"BZERO= 32768", "BSCALE  =                    1"}, true, true},
     {"lower case, '=' in column 6", {"bzero= 32768"}, true, false},
+    // No value card for the program and astropy; cfitsio reads 32768.
+    {"'=' in column 6, no blank after it", {"BZERO=32768", "BSCALE  =                    1"}, true, false},
+    // The program takes the first, both readers the last.
+    {"two BZERO cards", {"BZERO   =                32768", "BZERO   =                    0"}, false, false},
+    {"two BZERO cards, 0 first", {"BZERO   =                    0", "BZERO   =                32768"}, false, false},
     {"'=' in column 8 after blanks", {"BZERO  = 32768", "BSCALE  =                    1"}, true, false},
     // Shown without the scale, as the program shows every BSCALE.
     {"BSCALE 2", {"BZERO   =                32768", "BSCALE  =                    2"}, false, false},
