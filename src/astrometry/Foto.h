@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TMesureStars;
 class TFileInfo;
@@ -97,6 +98,15 @@ public:
 
 private:
     bool Project(long double ra, long double dec, long double& xi, long double& eta) const;
+    // Project of the k-th reference star, kept for the next solution about the same centre.
+    bool ProjectReference(size_t k, long double ra, long double dec, long double& xi, long double& eta);
+
+    struct Projected {
+        long double ra0, dec0, ra, dec, xi, eta;
+        int driftScan;
+        bool ok;
+    };
+    std::vector<Projected> projected_;
     void Unproject(long double xi, long double eta, long double& ra, long double& dec) const;
     // Adds the equations of the reference stars: their number, or -1 after a
     // message when one of them cannot be projected.
