@@ -142,14 +142,7 @@ int main(int argc, char** argv)
                                      path.into,
                                      cold,
                                      {}});
-    for (Figure& fig : g_figures)
-        benchmark::RegisterBenchmark(("BM_DarkFlatCorrect/" + fig.name).c_str(), DarkFlatCorrect, &fig)
-            ->Unit(benchmark::kSecond)
-            ->Iterations(1);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunFigures(&argc, argv, "BM_DarkFlatCorrect/", g_figures, DarkFlatCorrect);
 
     bool met = true;
     for (const Figure& f : g_figures)

@@ -227,6 +227,19 @@ inline bool PrintRounds(const std::string& name, const char* what, const Rounds&
     return ratio <= target;
 }
 
+// One benchmark of one run per figure, timed in seconds, named prefix + the
+// figure's name; runs those that the command line picks (--benchmark_filter).
+template <class Figure>
+void RunFigures(int* argc, char** argv, const std::string& prefix, std::vector<Figure>& figures,
+                void (*run)(benchmark::State&, Figure*))
+{
+    for (Figure& fig : figures)
+        benchmark::RegisterBenchmark((prefix + fig.name).c_str(), run, &fig)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::Initialize(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
 // Drops a file's pages from the page cache (the cold rounds).
 inline void DropFromCache(const std::string& path)
 {

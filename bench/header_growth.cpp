@@ -149,14 +149,7 @@ int main(int argc, char** argv)
         for (bool cold : {false, true})
             g_figures.push_back(
                 {std::string(linked ? "hard_linked" : "plain") + "/" + (cold ? "cold" : "warm"), linked, cold, {}, {}});
-    for (Figure& fig : g_figures)
-        benchmark::RegisterBenchmark(("BM_HeaderGrowth/" + fig.name).c_str(), GrowHeader, &fig)
-            ->Unit(benchmark::kSecond)
-            ->Iterations(1);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunFigures(&argc, argv, "BM_HeaderGrowth/", g_figures, GrowHeader);
 
     bool met = true;
     for (const Figure& f : g_figures) {
