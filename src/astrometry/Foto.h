@@ -98,6 +98,10 @@ public:
 
 private:
     bool Project(long double ra, long double dec, long double& xi, long double& eta) const;
+    void Unproject(long double xi, long double eta, long double& ra, long double& dec) const;
+    // Adds the equations of the reference stars: their number, or -1 after a
+    // message when one of them cannot be projected.
+    int AddReferenceEquations(bool photometry);
     // Project of the k-th reference star, kept for the next solution about the same centre.
     bool ProjectReference(size_t k, long double ra, long double dec, long double& xi, long double& eta);
 
@@ -107,8 +111,4 @@ private:
         bool ok;
     };
     std::vector<Projected> projected_;
-    void Unproject(long double xi, long double eta, long double& ra, long double& dec) const;
-    // Adds the equations of the reference stars: their number, or -1 after a
-    // message when one of them cannot be projected.
-    int AddReferenceEquations(bool photometry);
 };
