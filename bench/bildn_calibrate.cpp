@@ -28,7 +28,7 @@ namespace {
 using namespace bildn_bench;
 
 constexpr int StripRows = 262144; // 4096 x 262,144 x 2 bytes: 2 GB
-constexpr int Rounds = 7;
+constexpr int RoundsPerFigure = 7;
 
 TempFolder* g_tmp = nullptr;
 TCalibrationLines g_lines;
@@ -42,23 +42,6 @@ struct Form {
 };
 
 Form g_forms[] = {{"sbig", false, {}, {}}, {"fits", true, {}, {}}};
-
-void DropFromCache(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
-void Run(const char* program, const std::vector<std::string>& args)
-{
-    if (!kp::RunAndWait(program, args).ok()) {
-        std::fprintf(stderr, "%s failed\n", program);
-        std::exit(1);
-    }
-}
 
 // The strip of a form, written the first time a figure needs it.
 const Form& Strip(Form& form)
@@ -81,15 +64,8 @@ struct Figure {
     Form* form;
     Into into;
     bool cold;
-    Medians times;
-    std::vector<double> ratios; // ours / cp of each round, sorted
+    Rounds rounds;
 };
-
-double Middle(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::vector<Figure> g_figures;
 
@@ -130,38 +106,12 @@ void DarkFlatCorrect(benchmark::State& state, Figure* fig)
             Warm(source);
         }
     };
-    for (auto _ : state) {
-        // One untimed round of each side: a first read of the strip or a write
-        // after the last figure (the disk's own cache, writing back) falls on
-        // neither side's timed rounds.
-        between();
-        correct();
-        between();
-        copy();
-        between();
-        // Each round times both sides back to back, each side first in every
-        // other round, so that a change of load falls on both of a pair.
-        std::vector<double> ours, peer;
-        fig->ratios.clear();
-        for (int i = 0; i < Rounds; ++i) {
-            Medians pair;
-            if (i % 2 == 0) {
-                pair = Alternate(1, correct, copy, between);
-            } else {
-                const Medians swapped = Alternate(1, copy, correct, between);
-                pair = {swapped.peer, swapped.ours};
-            }
-            ours.push_back(pair.ours);
-            peer.push_back(pair.peer);
-            fig->ratios.push_back(pair.ours / pair.peer);
-        }
-        std::sort(fig->ratios.begin(), fig->ratios.end());
-        fig->times = {Middle(ours), Middle(peer)};
-    }
+    for (auto _ : state)
+        fig->rounds = InTurns(RoundsPerFigure, correct, copy, between);
     std::error_code ec;
     std::filesystem::remove(form.target, ec);
-    state.counters["TBildN_s"] = fig->times.ours;
-    state.counters["cp_s"] = fig->times.peer;
+    state.counters["TBildN_s"] = fig->rounds.times.ours;
+    state.counters["cp_s"] = fig->rounds.times.peer;
 }
 
 } // namespace
@@ -191,27 +141,12 @@ int main(int argc, char** argv)
                                      &form,
                                      path.into,
                                      cold,
-                                     {},
                                      {}});
-    for (Figure& fig : g_figures)
-        benchmark::RegisterBenchmark(("BM_DarkFlatCorrect/" + fig.name).c_str(), DarkFlatCorrect, &fig)
-            ->Unit(benchmark::kSecond)
-            ->Iterations(1);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunFigures(&argc, argv, "BM_DarkFlatCorrect/", g_figures, DarkFlatCorrect);
 
     bool met = true;
-    for (const Figure& f : g_figures) {
-        if (f.ratios.empty())
-            continue;
-        const double ratio = f.ratios[f.ratios.size() / 2];
-        std::printf("%s, dark and flat correction / cp: medians %.3f s against %.3f s; median of %zu paired ratios "
-                    "%.3f (%.3f to %.3f) (target at most 1.50): %s\n",
-                    f.name.c_str(), f.times.ours, f.times.peer, f.ratios.size(), ratio, f.ratios.front(),
-                    f.ratios.back(), ratio <= 1.5 ? "met" : "NOT met");
-        met &= ratio <= 1.5;
-    }
+    for (const Figure& f : g_figures)
+        if (!f.rounds.ratios.empty())
+            met &= PrintRounds(f.name, "dark and flat correction", f.rounds, 1.5);
     return met ? 0 : 1;
 }

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace bildn_bench {
 
 constexpr int Width = 4096;
@@ -165,6 +168,95 @@ template <class Ours, class Peer, class Between> Medians Alternate(int rounds, O
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     return {a[a.size() / 2], b[b.size() / 2]};
+}
+
+// The median of values.
+inline double Middle(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The rounds of one figure of ours against a peer that do the same file work:
+// one untimed round of each side (a first read of a file, or a write after the
+// last figure falling on neither side's timed rounds), then rounds that time
+// both back to back, each side first in every other round, so that a change of
+// load falls on both of a pair. between() runs, untimed, before the first side
+// and after each.
+struct Rounds {
+    Medians times;              // each side's median seconds
+    std::vector<double> ratios; // ours / peer of each round, sorted
+    std::vector<double> ours, peer;
+};
+
+template <class Ours, class Peer, class Between> Rounds InTurns(int rounds, Ours ours, Peer peer, Between between)
+{
+    between();
+    ours();
+    between();
+    peer();
+    between();
+    Rounds r;
+    for (int i = 0; i < rounds; ++i) {
+        Medians pair;
+        if (i % 2 == 0) {
+            pair = Alternate(1, ours, peer, between);
+        } else {
+            const Medians swapped = Alternate(1, peer, ours, between);
+            pair = {swapped.peer, swapped.ours};
+        }
+        r.ours.push_back(pair.ours);
+        r.peer.push_back(pair.peer);
+        r.ratios.push_back(pair.ours / pair.peer);
+    }
+    std::sort(r.ratios.begin(), r.ratios.end());
+    r.times = {Middle(r.ours), Middle(r.peer)};
+    return r;
+}
+
+// "name, what / cp: medians ... s against ... s<more>; median of N paired
+// ratios ... (... to ...) (target at most ...): met"; true when met.
+inline bool PrintRounds(const std::string& name, const char* what, const Rounds& r, double target,
+                        const std::string& more = {})
+{
+    const double ratio = r.ratios[r.ratios.size() / 2];
+    std::printf("%s, %s / cp: medians %.3f s against %.3f s%s; median of %zu paired ratios %.3f (%.3f to %.3f) "
+                "(target at most %.2f): %s\n",
+                name.c_str(), what, r.times.ours, r.times.peer, more.c_str(), r.ratios.size(), ratio, r.ratios.front(),
+                r.ratios.back(), target, ratio <= target ? "met" : "NOT met");
+    return ratio <= target;
+}
+
+// One benchmark of one run per figure, timed in seconds, named prefix + the
+// figure's name; runs those that the command line picks (--benchmark_filter).
+template <class Figure>
+void RunFigures(int* argc, char** argv, const std::string& prefix, std::vector<Figure>& figures,
+                void (*run)(benchmark::State&, Figure*))
+{
+    for (Figure& fig : figures)
+        benchmark::RegisterBenchmark((prefix + fig.name).c_str(), run, &fig)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::Initialize(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+// Drops a file's pages from the page cache (the cold rounds).
+inline void DropFromCache(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// Runs an outside program (cp, sync); the benchmark ends when it fails.
+inline void Run(const char* program, const std::vector<std::string>& args)
+{
+    if (!kp::RunAndWait(program, args).ok()) {
+        std::fprintf(stderr, "%s failed\n", program);
+        std::exit(1);
+    }
 }
 
 // Keeps the median real time of each benchmark (seconds), by name and arguments ("BM_Step/4").

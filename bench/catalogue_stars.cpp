@@ -12,6 +12,7 @@
 #include "astrometry/HandMeasure.h"
 #include "astrometry/OneStar.h"
 #include "astrometry/SettAstromVar.h"
+#include "astrometry/Stars.h"
 #include "catalogues/AcessTycho.h"
 #include "catalogues/GSCStar2.h"
 #include "catalogues/IndexGSC.h"
@@ -105,8 +106,19 @@ Field& TheField()
     return f;
 }
 
-// The command as the window runs it; returns the stars added.
-int RunCommand(Field& f)
+// Every value of a star that the command measures or the solution gives, exactly.
+void PrintStar(std::FILE* out, const std::string& name, const TAStar& s)
+{
+    std::fprintf(out, "%s", name.c_str());
+    for (long double v : {s.XMm, s.YMm, s.RA, s.Dec, s.XP, s.YP, s.Error, s.ErrRA, s.ErrDEC, s.Intens, s.MagGSC,
+                          s.MagCalc, s.RACalc, s.DECCalc, s.RACat, s.DECCat})
+        std::fprintf(out, " %La", v);
+    std::fprintf(out, "\n");
+}
+
+// The command as the window runs it; returns the stars added. With positions,
+// writes there the reference stars taken and the solution.
+int RunCommand(Field& f, std::FILE* positions = nullptr)
 {
     TFoto foto;
     foto.SetPlateParameters(f.g.PixelSize, f.g.PixelSize, 0, 1, f.centreRa, f.centreDec, f.g.Width, f.g.Height);
@@ -132,6 +144,13 @@ int RunCommand(Field& f)
     foto.AddCenter();
     if (SolveCataloguePlate(foto, m, f.settings) != 1)
         return -1;
+    if (positions) {
+        for (const TStarEntry& e : foto.Stars->StarList)
+            PrintStar(positions, e.Name, *e.Star);
+        for (const TOutputEntry& e : foto.Stars->OutputList)
+            PrintStar(positions, e.Name, *e.Star);
+        std::fprintf(positions, "mean error %La residuals %La\n", foto.MeanError, foto.Residuals);
+    }
     return run.Added;
 }
 
@@ -152,9 +171,18 @@ int RunAlone(const Field& f)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     Field& f = TheField();
+    // --positions=FILE: the stars of one run of the command, for comparing builds.
+    if (argc == 2 && std::string(argv[1]).rfind("--positions=", 0) == 0) {
+        std::FILE* out = std::fopen(argv[1] + 12, "w");
+        const int added = out ? RunCommand(f, out) : -1;
+        if (out)
+            std::fclose(out);
+        std::filesystem::remove_all(kp::ProgramFolder());
+        return added > 0 ? 0 : 1;
+    }
     paired::PrintLoad("before");
     int added = 0, found = 0;
     // Load from other jobs comes in bursts and moves a side's time by a third:

@@ -92,6 +92,35 @@ void TFoto::Unproject(long double xi, long double eta, long double& ra, long dou
         Stdequ(RA0, Dec0, xi, eta, ra, dec);
 }
 
+namespace {
+
+// Equal, and of the same sign when zero: the same input to the projection.
+bool Same(long double a, long double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+} // namespace
+
+bool TFoto::ProjectReference(size_t k, long double ra, long double dec, long double& xi, long double& eta)
+{
+    // The linear solution and the one of the fit's order project the same
+    // stars about the same centre, in long double trigonometry: once is enough.
+    if (k < projected_.size()) {
+        const Projected& p = projected_[k];
+        if (Same(p.ra, ra) && Same(p.dec, dec) && Same(p.ra0, RA0) && Same(p.dec0, Dec0) && p.driftScan == DriftScan) {
+            xi = p.xi;
+            eta = p.eta;
+            return p.ok;
+        }
+    }
+    const bool ok = Project(ra, dec, xi, eta);
+    if (k >= projected_.size())
+        projected_.resize(k + 1);
+    projected_[k] = {RA0, Dec0, ra, dec, xi, eta, DriftScan, ok};
+    return ok;
+}
+
 int TFoto::AddReferenceEquations(bool photometry)
 {
     int i = 0;
@@ -109,7 +138,7 @@ int TFoto::AddReferenceEquations(bool photometry)
             // (typed in by hand) stay out of the zero point.
             MesureStars->AddRefStar(s.MagGSC, s.Intens);
         long double xi, eta;
-        if (!Project(s.RA, s.Dec, xi, eta)) {
+        if (!ProjectReference(static_cast<size_t>(i - 1), s.RA, s.Dec, xi, eta)) {
             kp::ShowMessage(" Reference star " + entry.Name + " lies 90 degrees or more from the plate centre ");
             return -1;
         }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TMesureStars;
 class TFileInfo;
@@ -101,4 +102,13 @@ private:
     // Adds the equations of the reference stars: their number, or -1 after a
     // message when one of them cannot be projected.
     int AddReferenceEquations(bool photometry);
+    // Project of the k-th reference star, kept for the next solution about the same centre.
+    bool ProjectReference(size_t k, long double ra, long double dec, long double& xi, long double& eta);
+
+    struct Projected {
+        long double ra0, dec0, ra, dec, xi, eta;
+        int driftScan;
+        bool ok;
+    };
+    std::vector<Projected> projected_;
 };

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace kc {
 
@@ -40,6 +42,38 @@ const char* NumberStart(const char* p, const char* end)
     return p;
 }
 
+// A plain decimal of up to 18 digits (every number of a region file): its
+// digits and the power of ten under them are both exact in a long double, so
+// the one rounding of their quotient is the correctly rounded value that the
+// full conversion gives. Anything else is left to that conversion.
+std::optional<long double> PlainDecimal(const char* p, const char* end)
+{
+    static constexpr long double Tens[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L, 1e9L,
+                                           1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t digits = 0;
+    int count = 0, scale = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++count > 18)
+                return std::nullopt;
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+            scale += point ? 1 : 0;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || (p < end && (*p == 'e' || *p == 'E')))
+        return std::nullopt;
+    const long double v = static_cast<long double>(digits) / Tens[scale];
+    return negative ? -v : v;
+}
+
 } // namespace
 
 // Fields are copied into a terminated buffer first, as the number conversion of
@@ -62,6 +96,8 @@ long double PrefixFloat(const char* field, int length)
     const int n = length < 31 ? length : 31;
     std::memcpy(buf, field, static_cast<size_t>(n));
     const char* p = NumberStart(buf, buf + n);
+    if (const std::optional<long double> plain = PlainDecimal(p, buf + n))
+        return *plain;
     long double v = 0;
     if (std::from_chars(p, buf + n, v, std::chars_format::general).ec != std::errc())
         return 0;

@@ -951,17 +951,8 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
         const uint16_t* dark = useDark ? lines.DarkLine.data() : nullptr;
 
         // Reading ahead and writing behind run beside the correction.
-        FileHandle.AdviseSequential();
-        const RowReader reader(FileHandle, FileInfo.HeaderSize, W);
         const int chunkRows = RowsPerChunk(W, H);
-        const int64_t chunks = (H + chunkRows - 1) / chunkRows;
-        TRowPipeline pipeline;
-        pipeline.Read = [&](int64_t k, uint16_t* buffer) -> int64_t {
-            const int64_t row = k * chunkRows;
-            const int64_t n = std::min<int64_t>(chunkRows, H - row);
-            return reader.Read(row, n, buffer) ? n * 2 * W : -1;
-        };
-        pipeline.Work = [&](int64_t k, uint16_t* buffer, int64_t bytes) {
+        const auto correctChunk = [&](int64_t k, uint16_t* buffer, int64_t bytes) {
             forms.ToHost(buffer, bytes);
             const int64_t row = k * chunkRows;
             const int64_t n = bytes / (2 * int64_t(W));
@@ -974,10 +965,8 @@ int TBildN::Correct(const std::string& FileName, TCalibrationLines& lines, int a
             }
             forms.ToTarget(buffer, bytes);
         };
-        pipeline.Write = [&](const uint16_t* buffer, int64_t bytes) {
-            return out.Append(buffer, static_cast<size_t>(bytes));
-        };
-        const TRowPipeline::Result streamed = pipeline.Run(chunks, static_cast<size_t>(chunkRows) * 2 * W);
+        const TRowPipeline::Result streamed = StreamInto(FileHandle, FileInfo.HeaderSize, int64_t(H) * 2 * W,
+                                                         static_cast<size_t>(chunkRows) * 2 * W, correctChunk, out);
         if (streamed == TRowPipeline::ReadFailed) {
             kp::ShowMessage(ShortFileMessage(FileInfo.GetFileName()));
             return -1;

@@ -1,9 +1,10 @@
 // The writing side of every derived image file (parts, rectangles, text
-// tables, dark and flat lines, calibrated and enlarged copies): a temporary
-// file that takes the target's place by Commit and is removed in every other
-// case (kp::TAtomicFile, which also says where it lies and how a linked
-// target is changed). It keeps the target's extension, so that the header
-// writer picks the target's kind.
+// tables, dark and flat lines, calibrated and enlarged copies, and a FITS file
+// whose grown header moves its rows): a temporary file that takes the
+// target's place by Commit and is removed in every other case
+// (kp::TAtomicFile, which also says where it lies and how a linked target is
+// changed). It keeps the target's extension, so that the header writer picks
+// the target's kind.
 //
 // Use: WriteHeader (or CopyBytes for a header kept as it is), then Append the
 // rows, then Commit. Appends are buffered; every count is checked, and the

@@ -1,7 +1,9 @@
 #include "files/FitsFileInfo.h"
 
+#include "files/DerivedFile.h"
 #include "files/FitsWcs.h"
 #include "files/PixelKernels.h"
+#include "files/RowPipeline.h"
 #include "platform/Dialogs.h"
 #include "platform/File.h"
 #include "platform/NumText.h"
@@ -800,6 +802,9 @@ std::string Assemble(const std::string& body, size_t size)
     return h + Card80("END");
 }
 
+// The blocks in which a file is streamed into its replacement, as the calibration streams its rows.
+constexpr size_t StreamBlockBytes = 256 << 10;
+
 size_t BlocksFor(size_t bodyBytes) { return (bodyBytes + 80 + TFitsFileInfo::BlockSize - 1) / TFitsFileInfo::BlockSize; }
 
 } // namespace
@@ -877,34 +882,19 @@ int TFitsFileInfo::SaveFileInfo(const std::string& fileName, int64_t dataOffset)
         HeaderSize = static_cast<int>(offset);
     } else {
         // The header needs more room than lies before the pixels: the whole file
-        // is written anew and takes the original's place (kp::TAtomicFile).
+        // is written anew and takes the original's place (kp::TAtomicFile says
+        // how for a linked one), the rows read ahead and written behind as the
+        // calibration streams them.
         header = Assemble(header, static_cast<size_t>(std::max<int64_t>(2 * BlockSize, needed)));
-        kp::TAtomicFile out(fileName);
-        if (!out.IsOpen() || !out.File().WriteExactAt(0, header.data(), header.size())) {
+        TDerivedFile out(fileName);
+        if (!out.Append(header.data(), header.size()) ||
+            StreamInto(file, offset, fileSize - offset, StreamBlockBytes, {}, out) != TRowPipeline::Done ||
+            !out.PadTo(BlockSize)) {
             kp::ShowMessage(out.FailureText(" Error writing File"));
             return -1;
         }
-        int64_t written = static_cast<int64_t>(header.size());
-        std::vector<char> chunk(4 << 20);
-        for (int64_t at = offset; at < fileSize;) {
-            const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk.size()), fileSize - at));
-            if (!file.ReadExactAt(at, chunk.data(), n) || !out.File().WriteExactAt(written, chunk.data(), n)) {
-                kp::ShowMessage(" Error writing File");
-                return -1;
-            }
-            at += static_cast<int64_t>(n);
-            written += static_cast<int64_t>(n);
-        }
-        const int64_t pad = (BlockSize - written % BlockSize) % BlockSize;
-        if (pad > 0) {
-            const std::string zeros(static_cast<size_t>(pad), '\0');
-            if (!out.File().WriteExactAt(written, zeros.data(), zeros.size())) {
-                kp::ShowMessage(" Error writing File");
-                return -1;
-            }
-        }
         file.Close();
-        if (!out.Commit()) {
+        if (!out.Commit(true)) {
             kp::ShowMessage(out.FailureText(" Error writing File"));
             return -1;
         }

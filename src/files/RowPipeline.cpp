@@ -1,5 +1,8 @@
 #include "files/RowPipeline.h"
 
+#include "files/DerivedFile.h"
+#include "platform/File.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -165,4 +168,25 @@ TRowPipeline::Result TRowPipeline::Run(int64_t blocks, size_t blockBytes) const
     readThread.join();
     writeThread.join();
     return result;
+}
+
+TRowPipeline::Result StreamInto(const kp::TFile& source, int64_t from, int64_t bytes, size_t blockBytes,
+                                const std::function<void(int64_t k, uint16_t* buffer, int64_t bytes)>& work,
+                                TDerivedFile& out)
+{
+    if (bytes <= 0)
+        return TRowPipeline::Done;
+    const int64_t block = static_cast<int64_t>(blockBytes);
+    source.AdviseSequential();
+    TRowPipeline pipeline;
+    pipeline.Read = [&](int64_t k, uint16_t* buffer) -> int64_t {
+        const int64_t n = std::min(block, bytes - k * block);
+        return source.ReadExactAt(from + k * block, buffer, static_cast<size_t>(n)) ? n : -1;
+    };
+    pipeline.Work = [&](int64_t k, uint16_t* buffer, int64_t n) {
+        if (work)
+            work(k, buffer, n);
+    };
+    pipeline.Write = [&](const uint16_t* buffer, int64_t n) { return out.Append(buffer, static_cast<size_t>(n)); };
+    return pipeline.Run((bytes + block - 1) / block, blockBytes);
 }

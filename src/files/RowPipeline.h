@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <functional>
 
+class TDerivedFile;
+namespace kp {
+class TFile;
+}
+
 struct TRowPipeline {
     enum Result { Done, ReadFailed, WriteFailed, NoMemory };
 
@@ -20,3 +25,11 @@ struct TRowPipeline {
 
     Result Run(int64_t blocks, size_t blockBytes) const;
 };
+
+// Streams bytes from .. from + bytes - 1 of source onto the end of out, the
+// file that replaces it or is made from it, in blocks of blockBytes (the last
+// may be shorter) through the pipeline; work, when set, changes each block in
+// place between reading and writing. A source shorter than that is ReadFailed.
+TRowPipeline::Result StreamInto(const kp::TFile& source, int64_t from, int64_t bytes, size_t blockBytes,
+                                const std::function<void(int64_t k, uint16_t* buffer, int64_t bytes)>& work,
+                                TDerivedFile& out);

@@ -725,10 +725,24 @@ int TMesureStars::MesureBackground(int x, int y, long double& mean, long double&
     return 1;
 }
 
+// A catalogue's magnitudes come in hundredths, so the stars of a field share a
+// few hundred values, and each reference star comes here twice (measured, then
+// solved): each value's power of ten is formed once.
+long double TMesureStars::RefFlux(long double m)
+{
+    constexpr int Slots = 1024;
+    if (fluxOfMag_.empty())
+        fluxOfMag_.resize(Slots);
+    FluxOfMag& e = fluxOfMag_[static_cast<size_t>(static_cast<int>(m * 100) + 10000) % Slots];
+    if (!e.set || e.mag != m)
+        e = {m, std::pow(10.0L, m * -0.3981066049866833L), true};
+    return e.flux;
+}
+
 void TMesureStars::AddRefStarMag(long double m)
 {
     if (m >= -98 && m <= 98) {
-        RefFluxSum += std::pow(10.0L, m * -0.3981066049866833L);
+        RefFluxSum += RefFlux(m);
         RefFluxCount += 1;
     }
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TSpline1;
 class TThinPlate;
@@ -120,4 +121,11 @@ private:
     int SimpleBox(int x, int y, int side, long double& X, long double& Y, long double& I);
     int mesureCalls(int x, int y, long double& X, long double& Y, long double& I, int passes);
     int NineStarts(int x, int y, long double& X, long double& Y, long double& I, bool weighted);
+    long double RefFlux(long double m);
+
+    struct FluxOfMag {
+        long double mag = 0, flux = 0;
+        bool set = false;
+    };
+    std::vector<FluxOfMag> fluxOfMag_; // RefFlux's values, by hundredths of a magnitude
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -375,4 +376,44 @@ TEST(Foto, ObjectsDatedByRightAscension)
     fld.foto.Dec0 = 12.5L;
     ASSERT_EQ(fld.foto.CalculatePositions(), 1);
     EXPECT_EQ(fld.foto.Stars->StarList.back().Star->Day, 1);
+}
+
+// A plate solved again after its centre, its kind or its stars changed gives
+// what a fresh plate with those values gives, to the last bit.
+TEST(Foto, SolvingAgainAfterAChangeEqualsAFreshSolution)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Field&)> change;
+    } cases[] = {
+        {"centre moved", [](Field& f) { f.foto.SetPlateParameters(0.009L, 0.009L, 0, 1, 278.41L, 12.49L, 765, 2000); }},
+        {"drift scan no more",
+         [](Field& f) { f.foto.SetPlateParameters(0.009L, 0.009L, 0, 0, 278.4L, 12.5L, 765, 2000); }},
+        {"a star's position", [](Field& f) { f.foto.Stars->StarList[3].Star->RA += 1e-4L; }},
+        {"a star less", [](Field& f) { f.foto.Stars->StarList.erase(f.foto.Stars->StarList.begin() + 2); }},
+    };
+    const auto solve = [](Field& f) {
+        f.foto.FitOrder = 2;
+        ASSERT_EQ(f.foto.CalculateLinearPlateConstants(), 1);
+        ASSERT_EQ(f.foto.CalculatePositions(), 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kp::ScopedScriptedDialogs dlg;
+        Field again(1, 278.4L, 12.5L), fresh(1, 278.4L, 12.5L);
+        for (Field* f : {&again, &fresh}) {
+            f->Grid(25);
+            f->Object("K24A00B", 123.25L, 1500.5L);
+        }
+        solve(again);
+        c.change(again);
+        c.change(fresh);
+        solve(again);
+        solve(fresh);
+        ASSERT_EQ(again.foto.Stars->OutputList.size(), fresh.foto.Stars->OutputList.size());
+        for (size_t i = 0; i < fresh.foto.Stars->OutputList.size(); ++i) {
+            const TAStarOutput &a = *again.foto.Stars->OutputList[i].Star, &b = *fresh.foto.Stars->OutputList[i].Star;
+            EXPECT_TRUE(a.RA == b.RA && a.Dec == b.Dec && a.Error == b.Error) << i;
+        }
+    }
 }

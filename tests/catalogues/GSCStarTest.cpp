@@ -1,4 +1,5 @@
 #include "catalogues/GSCStar.h"
+#include "catalogues/GSCRegionFile.h"
 #include "catalogues/GSCStar2.h"
 
 #include "platform/ScriptedDialogs.h"
@@ -6,6 +7,11 @@
 #include "synthetic/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -238,6 +244,83 @@ TEST_F(RegionFiles, FieldsAreReadByTheirNumericPrefix)
     EXPECT_EQ(two.Ra, 0);
     EXPECT_EQ(two.Mag, 0);
     EXPECT_EQ(two.Band, 0);
+}
+
+// The library's conversion of the field's numeric prefix, blanks and one '+' skipped.
+long double LibraryValue(const std::string& field)
+{
+    size_t at = field.find_first_not_of(" \t");
+    at = at == std::string::npos ? field.size() : at;
+    if (at + 1 < field.size() && field[at] == '+' && field[at + 1] != '-')
+        ++at;
+    long double v = 0;
+    if (std::from_chars(field.data() + at, field.data() + field.size(), v).ec != std::errc())
+        return 0;
+    return v;
+}
+
+// Every value of a field is the one the library's conversion gives, to the
+// last bit and the sign of zero: GSC-shaped fields at random, and the forms
+// around them.
+TEST(RegionRows, NumberFieldsConvertExactly)
+{
+    std::vector<std::string> fields = {"",
+                                       " ",
+                                       "-",
+                                       ".",
+                                       "-.",
+                                       "+",
+                                       "+-1",
+                                       "0",
+                                       "-0",
+                                       "-0.000",
+                                       "12.",
+                                       ".5",
+                                       "-.5",
+                                       "1.2.3",
+                                       "1e3",
+                                       "1E-2",
+                                       "1e",
+                                       "2.5e+1x",
+                                       "nan",
+                                       "-inf",
+                                       "0x1p3",
+                                       "123456789012345678",
+                                       "1234567890123456789",
+                                       "0.000000000000000001",
+                                       "99999999.9999999999",
+                                       " +12.34",
+                                       "\t7.25",
+                                       "12 34",
+                                       "3,5"};
+    std::mt19937 gen(7);
+    const std::string alphabet = "0123456789.-+ e";
+    for (int i = 0; i < 200000; ++i) {
+        std::string f;
+        if (i % 2 == 0) {
+            // The form of a region file's fields: blanks, a sign, digits and a point.
+            const int width = 4 + static_cast<int>(gen() % 6), decimals = static_cast<int>(gen() % (width - 1));
+            char text[32];
+            const double value = (gen() % 2 ? -1.0 : 1.0) * (gen() % 100000000) / std::pow(10.0, decimals + 2);
+            std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+            f = std::string(text).substr(0, static_cast<size_t>(width));
+        } else {
+            for (int n = 1 + static_cast<int>(gen() % 20); n > 0; --n)
+                f += alphabet[gen() % alphabet.size()];
+        }
+        fields.push_back(f);
+    }
+    int differ = 0;
+    for (const std::string& f : fields) {
+        const long double ours = kc::PrefixFloat(f.data(), static_cast<int>(f.size()));
+        const long double library = LibraryValue(f);
+        const bool same =
+            ours == library ? std::signbit(ours) == std::signbit(library) : std::isnan(ours) && std::isnan(library);
+        if (!same && ++differ <= 10)
+            ADD_FAILURE() << "'" << f << "': " << static_cast<double>(ours) << " against "
+                          << static_cast<double>(library);
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace

@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -373,6 +377,113 @@ TEST_F(FitsFile, HeaderNeverOverwritesPixels)
     EXPECT_EQ(bytes.substr(5760, data.size()), data);
     EXPECT_EQ(bytes.substr(400, 5760 - 480), std::string(5760 - 480, ' '));
     EXPECT_EQ(bytes.substr(5760 - 80, 80), Card("END"));
+}
+
+// Bytes unlike their neighbours: a block written twice, dropped or out of
+// order shows.
+std::string Distinct(size_t n)
+{
+    std::string d(n, '\0');
+    uint32_t x = 1;
+    for (char& c : d) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return d;
+}
+
+// No temporary file of the writer is left in the folder.
+void ExpectNoTemporaryFile(const std::string& folder)
+{
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// A header grown past its room: the file becomes the header's blocks, then
+// every byte behind the old header, then zeros up to a whole block; through a
+// link, the file it names changes and the link stays.
+TEST_F(FitsFile, GrownHeaderIsFollowedByEveryByteOfTheData)
+{
+    namespace fs = std::filesystem;
+    enum class Name { Plain, Symbolic, Hard };
+    const struct {
+        const char* name;
+        Name link;
+        size_t data; // bytes behind the one-block header
+        int cards;   // cards added
+        int headerSize;
+    } cases[] = {
+        {"one more block", Name::Plain, 2880, 40, 5760},
+        {"several more blocks", Name::Plain, 2880, 300, 9 * 2880},
+        {"odd size, not padded", Name::Plain, 3 * 2880 + 1001, 40, 5760},
+        {"longer than the blocks in flight", Name::Plain, (9u << 20) + 7, 40, 5760},
+        {"symbolic link", Name::Symbolic, 5001, 40, 5760},
+        {"hard link", Name::Hard, 5001, 40, 5760},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.file(std::string("case ") + c.name);
+        fs::create_directories(folder + "/real");
+        const std::string real = folder + "/real/scan.fits";
+        const std::string data = Distinct(c.data);
+        kt::WriteFile(real, Header(ImageCards()) + data);
+        std::string path = real;
+        if (c.link == Name::Symbolic) {
+            path = folder + "/scan.fits";
+            fs::create_symlink("real/scan.fits", path);
+        } else if (c.link == Name::Hard) {
+            path = folder + "/scan.fits";
+            fs::create_hard_link(real, path);
+        }
+        TFitsFileInfo f;
+        ASSERT_EQ(f.LoadFileInfo(path), 0);
+        for (int i = 1; i <= c.cards; ++i)
+            f.KeyValues.Add("HISTORY" + std::to_string(100 + i) + "=grown " + std::to_string(i));
+        ASSERT_EQ(f.SaveFileInfo(path), 0);
+        EXPECT_EQ(f.HeaderSize, c.headerSize);
+
+        const std::string bytes = kt::ReadFile(real);
+        ASSERT_EQ(bytes.size(), (c.headerSize + data.size() + 2879) / 2880 * 2880);
+        EXPECT_TRUE(bytes.compare(c.headerSize, data.size(), data) == 0);
+        EXPECT_EQ(bytes.substr(c.headerSize + data.size()),
+                  std::string(bytes.size() - c.headerSize - data.size(), '\0'));
+        TFitsFileInfo back;
+        ASSERT_EQ(back.LoadFileInfo(real), 0);
+        EXPECT_EQ(back.HeaderSize, c.headerSize);
+        EXPECT_EQ(back.KeyValues.Values("HISTORY" + std::to_string(c.cards)), "grown " + std::to_string(c.cards));
+        EXPECT_EQ(fs::is_symlink(path), c.link == Name::Symbolic);
+        EXPECT_TRUE(fs::equivalent(path, real));
+        EXPECT_EQ(fs::hard_link_count(real), c.link == Name::Hard ? 2u : 1u);
+        ExpectNoTemporaryFile(folder);
+        ExpectNoTemporaryFile(folder + "/real");
+    }
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// A write that fails part way (a limit of the file size standing in for a full
+// disk) leaves the file as it was.
+TEST_F(FitsFile, FailedGrowthLeavesTheFileWhole)
+{
+    const std::string original = Header(ImageCards()) + Distinct((9u << 20) + 7);
+    const std::string path = Write("scan.fits", original);
+    TFitsFileInfo f;
+    ASSERT_EQ(f.LoadFileInfo(path), 0);
+    for (int i = 1; i <= 40; ++i)
+        f.KeyValues.Add("HISTORY" + std::to_string(100 + i) + "=grown");
+    rlimit limit{}, saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    limit = saved;
+    limit.rlim_cur = 4u << 20;
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int result = f.SaveFileInfo(path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{" Error writing File"});
+    EXPECT_EQ(f.HeaderSize, 2880);
+    EXPECT_TRUE(kt::ReadFile(path) == original);
+    ExpectNoTemporaryFile(dir.path());
 }
 
 TEST_F(FitsFile, NothingIsWrittenIntoAFileItCannotRead)

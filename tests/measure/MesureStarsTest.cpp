@@ -453,6 +453,25 @@ TEST(Photometry, ZeroPointAndMagnitudes)
     EXPECT_EQ(m.CalculateMagOfObject(0), m.CalculateMagOfObject(1.000000000001L));
 }
 
+// Each magnitude's flux is that of a measurer that never saw another one, also
+// for magnitudes that come back after others in between, near or far.
+TEST(Photometry, EachMagnitudeAddsItsOwnFlux)
+{
+    const long double mags[] = {10.5L, 20.74L, 10.5L, 10.51L, -0.0L, 0.0L, 20.74L, 10.505L, 10.5L, -3.26L};
+    TMesureStars m;
+    m.Clear();
+    long double sum = 0;
+    for (long double mag : mags) {
+        m.AddRefStarMag(mag);
+        TMesureStars alone;
+        alone.Clear();
+        alone.AddRefStarMag(mag);
+        sum += alone.RefFluxSum;
+        EXPECT_EQ(m.RefFluxSum, sum) << static_cast<double>(mag);
+    }
+    EXPECT_EQ(m.RefFluxCount, 10);
+}
+
 TEST(Photometry, StarsWithoutMagnitudeDoNotDiluteTheZeroPoint)
 {
     // The plate solution counts every reference star; only those with a
