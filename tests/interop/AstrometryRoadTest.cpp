@@ -1130,8 +1130,9 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
         // Every catalogue star inside the margins on either side of 0 h.
         for (int side = 0; side < 2; ++side) {
             EXPECT_EQ(sideFound[side], sideInside[side]) << "pass " << pass << (side ? " after" : " before") << " 0 h";
-            if (GetParam().crosses0h)
+            if (GetParam().crosses0h) {
                 EXPECT_GT(sideInside[side], 20) << (side ? " after" : " before") << " 0 h";
+            }
         }
         figures << "pass " << pass << ": " << found[0] << " of " << inside[0] << ", " << found[1] << " of " << inside[1]
                 << ", plate " << w.OneStar->GetPlate() << "\n";
@@ -1201,8 +1202,9 @@ TEST_P(ZeroHour, CataloguePassesTakeStarsOnBothSidesAndObjectsLinesAreTrue)
     EXPECT_LT(sRa, 360);
     EXPECT_LT(std::fabs(RaOff(sRa, std::stod(field.catalogueSky[far].ra), sDec)), 2) << slew;
     std::cout << figures.str();
-    if (GetParam().figures)
+    if (GetParam().figures) {
         EXPECT_EQ(figures.str(), GetParam().figures);
+    }
 }
 
 TEST_P(ZeroHour, UsnoPassesTakeStarsOnBothSides)
@@ -1243,8 +1245,9 @@ TEST_P(ZeroHour, UsnoPassesTakeStarsOnBothSides)
         }
         for (int side = 0; side < 2; ++side) {
             EXPECT_EQ(found[side], inside[side]) << "pass " << pass << (side ? " after" : " before") << " 0 h";
-            if (GetParam().crosses0h)
+            if (GetParam().crosses0h) {
                 EXPECT_GT(inside[side], 20);
+            }
         }
         f.dialogs.Reset();
         Trigger(w, "CalculatePositions1");
