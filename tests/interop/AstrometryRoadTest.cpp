@@ -426,6 +426,32 @@ struct CatalogueField {
                         pixels);
     }
 
+    // The J2000 sky of the catalogue stars (rounded to what a region row
+    // holds), of the objects and of the image's centre, from ERFA. The header
+    // holds the centre as a solved plate writes it, in J2000.
+    void TakeSky(const std::vector<Spot>& objects, std::vector<Star>& objectSky, Star& centreSky)
+    {
+        std::vector<std::pair<double, double>> asked;
+        for (const Spot& c : catalogue)
+            asked.emplace_back(c.x, c.y);
+        for (const Spot& o : objects)
+            asked.emplace_back(o.x, o.y);
+        asked.emplace_back(scan.W * 0.5, scan.H * 0.5);
+        std::vector<Star> sky = SkyAt(asked);
+        if (sky.size() != asked.size())
+            throw std::runtime_error("no truth from ERFA");
+        centreSky = sky.back();
+        objectSky.assign(sky.begin() + static_cast<long>(catalogue.size()), sky.end() - 1);
+        sky.resize(catalogue.size());
+        for (Star& st : sky) {
+            st.ra = kf::Fixed(std::stod(st.ra), 0, 5);
+            st.dec = kf::Fixed(std::stod(st.dec), 0, 5);
+        }
+        catalogueSky = sky;
+        scan.CentreRa = std::stod(centreSky.ra);
+        scan.CentreDec = std::stod(centreSky.dec);
+    }
+
     // GSC numbers: by region, in the order of right ascension.
     void NumberByRegion()
     {
@@ -548,26 +574,7 @@ struct FaintField : CatalogueField {
                 objects.push_back({ox, oy, PeakOfSnr(scan, 20)});
         }
 
-        std::vector<std::pair<double, double>> asked;
-        for (const Spot& c : catalogue)
-            asked.emplace_back(c.x, c.y);
-        for (const Spot& o : objects)
-            asked.emplace_back(o.x, o.y);
-        asked.emplace_back(scan.W * 0.5, scan.H * 0.5);
-        std::vector<Star> sky = SkyAt(asked);
-        if (sky.size() != asked.size())
-            throw std::runtime_error("no truth from ERFA");
-        centreSky = sky.back();
-        objectSky.assign(sky.begin() + static_cast<long>(catalogue.size()), sky.end() - 1);
-        sky.resize(catalogue.size());
-        for (Star& st : sky) {
-            st.ra = kf::Fixed(std::stod(st.ra), 0, 5);
-            st.dec = kf::Fixed(std::stod(st.dec), 0, 5);
-        }
-        catalogueSky = sky;
-        // The header holds the centre as a solved plate writes it, in J2000.
-        scan.CentreRa = std::stod(centreSky.ra);
-        scan.CentreDec = std::stod(centreSky.dec);
+        TakeSky(objects, objectSky, centreSky);
 
         std::vector<Spot> spots = faint;
         for (size_t k = 0; k < catalogue.size(); ++k)
@@ -931,25 +938,7 @@ struct Strip : CatalogueField {
                 ++side;
             }
         }
-        std::vector<std::pair<double, double>> asked;
-        for (const Spot& c : catalogue)
-            asked.emplace_back(c.x, c.y);
-        for (const Spot& o : objects)
-            asked.emplace_back(o.x, o.y);
-        asked.emplace_back(scan.W * 0.5, scan.H * 0.5);
-        std::vector<Star> sky = SkyAt(asked);
-        if (sky.size() != asked.size())
-            throw std::runtime_error("no truth from ERFA");
-        centreSky = sky.back();
-        objectSky.assign(sky.begin() + static_cast<long>(catalogue.size()), sky.end() - 1);
-        sky.resize(catalogue.size());
-        for (Star& st : sky) {
-            st.ra = kf::Fixed(std::stod(st.ra), 0, 5);
-            st.dec = kf::Fixed(std::stod(st.dec), 0, 5);
-        }
-        catalogueSky = sky;
-        scan.CentreRa = std::stod(centreSky.ra);
-        scan.CentreDec = std::stod(centreSky.dec);
+        TakeSky(objects, objectSky, centreSky);
         std::vector<Spot> spots = catalogue;
         spots.insert(spots.end(), objects.begin(), objects.end());
         pixels = Render(scan, spots);
