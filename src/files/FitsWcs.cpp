@@ -254,15 +254,19 @@ TFitsWcs::TFitsWcs(const kp::TStringList& keyValues, int width, int height)
         wcs_.reset();
         return;
     }
-    // The translations of non-standard cards that readers of the field make.
-    // The cylindrical one sets the description up itself, and wcslib loses
-    // what a refused setting took when it is set up again, so that fix comes
-    // only after a setting that holds.
-    int fixes[NWCSFIX];
-    wcsfix(0, nullptr, wcs_.get(), fixes);
+    // The translations of non-standard cards that readers of the field make,
+    // in wcsfix's order. The celestial and cylindrical ones set the
+    // description up themselves, and wcslib loses what a refused setting took
+    // when it is set up again, so they come only after a setting that holds.
+    cdfix(wcs_.get());
+    datfix(wcs_.get());
+    obsfix(0, wcs_.get());
+    unitfix(0, wcs_.get());
+    spcfix(wcs_.get());
     int set = wcsset(wcs_.get());
     const int naxis[2] = {width, height};
     if (set == 0) {
+        celfix(wcs_.get());
         cylfix(naxis, wcs_.get());
         set = wcsset(wcs_.get());
     }
