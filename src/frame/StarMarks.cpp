@@ -1,9 +1,8 @@
 // The image window's star marks on its display picture and its built-in test
-
-#include "frame/MeasureCommands.h"
-#include "frame/MenuItems.h"
 // cases of the plate solution.
 #include "frame/StarMarks.h"
+#include "frame/MeasureCommands.h"
+#include "frame/MenuItems.h"
 
 #include "astrometry/Foto.h"
 #include "astrometry/FotoTestCases.h"

@@ -71,12 +71,6 @@ bool SurelyAbsent(const std::string& path)
     return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
 }
 
-bool SameFile(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
-}
-
 bool AskYesNoCancel(const std::string& text)
 {
     return kp::dialogs().MessageBox(text, "Confirm", kp::TButtons::YesNoCancel, kp::TIcon::Question) == kp::mrYes;
@@ -634,28 +628,30 @@ void TReportForm1::FormCreate()
     UpdateReport1Click();
 }
 
-bool TReportForm1::WriteDefaults(const kp::TStringList& lines, const std::string& path, bool& known)
+bool TReportForm1::MayWriteDefaults(const std::string& path, bool known) const
 {
-    if (!known && !SurelyAbsent(path)) {
-        kp::ShowMessage(" " + path + " could not be read at the start and is left as it is ");
-        return false;
-    }
-    SaveLinesToFile(lines, path);
-    known = true;
-    return true;
+    if (known || SurelyAbsent(path))
+        return true;
+    kp::ShowMessage(" " + path + " could not be read at the start and is left as it is ");
+    return false;
 }
 
 void TReportForm1::SaveDetaisDefaults()
 {
     EditFieldsToDetais();
-    Detais.BuildLines();
-    WriteDefaults(Detais.Lines, MPCDetaisPath(), detaisFileKnown_);
+    if (!MayWriteDefaults(MPCDetaisPath(), detaisFileKnown_))
+        return;
+    Detais.SaveToFile(MPCDetaisPath());
+    detaisFileKnown_ = true;
 }
 
 void TReportForm1::SaveObjectsDefaults()
 {
     ObjectsDefaultsToStringList();
-    WriteDefaults(ObjectsDefaults, ObjectsDefaultsPath, objectsFileKnown_);
+    if (!MayWriteDefaults(ObjectsDefaultsPath, objectsFileKnown_))
+        return;
+    SaveLinesToFile(ObjectsDefaults, ObjectsDefaultsPath);
+    objectsFileKnown_ = true;
 }
 
 void TReportForm1::FormDestroy()
@@ -1033,7 +1029,7 @@ void TReportForm1::ObjectsDefaultsSaveasdefault1Click()
         return;
     ObjectsDefaultsToStringList();
     SaveLinesToFile(ObjectsDefaults, path);
-    if (SameFile(path, ObjectsDefaultsPath))
+    if (kp::SameFile(path, ObjectsDefaultsPath))
         objectsFileKnown_ = true;
 }
 
@@ -1045,7 +1041,7 @@ void TReportForm1::ObjectsDefaultsLoaddefatuts1Click()
     kp::TStringList read;
     read.LoadFromFile(files.front());
     ObjectsDefaults = read;
-    if (SameFile(files.front(), ObjectsDefaultsPath))
+    if (kp::SameFile(files.front(), ObjectsDefaultsPath))
         objectsFileKnown_ = true;
     ObjectsDefaultsFromStringList();
 }
@@ -1179,7 +1175,7 @@ void TReportForm1::Saveasdefault1Click()
         return;
     EditFieldsToDetais();
     Detais.SaveToFile(path);
-    if (SameFile(path, MPCDetaisPath()))
+    if (kp::SameFile(path, MPCDetaisPath()))
         detaisFileKnown_ = true;
 }
 
@@ -1189,7 +1185,7 @@ void TReportForm1::LoadDetaisFile(const kp::FileDialogRequest& request)
     if (!kp::dialogs().OpenDialog(request, files) || files.empty())
         return;
     Detais.LoadFromFile(files.front());
-    if (SameFile(files.front(), MPCDetaisPath()))
+    if (kp::SameFile(files.front(), MPCDetaisPath()))
         detaisFileKnown_ = true;
     DetaisToEditFields();
     UpdateReport1Click();

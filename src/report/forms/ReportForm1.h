@@ -232,12 +232,12 @@ private:
     void LoadDetaisFile(const kp::FileDialogRequest& request);
     // Saves the report; false when nothing was written.
     bool SaveReport();
-    // Lines to one of the two defaults files, unless a file stands there that
-    // the window never read nor wrote (known false): then a message naming it,
-    // nothing written, and false.
-    bool WriteDefaults(const kp::TStringList& lines, const std::string& path, bool& known);
+    // Whether one of the two defaults files may be written: not when a file
+    // stands there that the window never read nor wrote (known false); then a
+    // message names it.
+    bool MayWriteDefaults(const std::string& path, bool known) const;
     // The details to MPC_Defaults/MPCDetais.ini, the objects page to
-    // ObjectsDefaultsPath, each through WriteDefaults.
+    // ObjectsDefaultsPath, each when MayWriteDefaults lets it.
     void SaveDetaisDefaults();
     void SaveObjectsDefaults();
 
