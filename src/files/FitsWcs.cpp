@@ -73,6 +73,13 @@ bool StartsWith(const std::string& s, const char* prefix)
     return s.rfind(prefix, 0) == 0;
 }
 
+// The keyword of line i as every lookup of the header takes it, whatever its
+// case: the cards moved, dropped or read here are those the program sees.
+std::string KeyName(const kp::TStringList& kv, int i)
+{
+    return kp::UpperCase(kv.Names(i));
+}
+
 } // namespace
 
 void ShiftForeignWcs(kp::TStringList& kv, long double left, long double top)
@@ -85,7 +92,7 @@ void ShiftForeignWcs(kp::TStringList& kv, long double left, long double top)
         const long double by = axis == 1 ? left : top;
         bool primary = false;
         for (int i = 0; i < kv.Count(); ++i) {
-            const std::string name = kv.Names(i);
+            const std::string name = KeyName(kv, i);
             if (!StartsWith(name, key.c_str()) || name.size() > key.size() + 1)
                 continue;
             long double v = 0;
@@ -108,7 +115,7 @@ void DropForeignWcs(kp::TStringList& kv)
                                     "PC1_",    "PC2_",    "PV1_",  "PV2_",  "PS1_",  "PS2_",  "LONPOLE", "LATPOLE",
                                     "WCSAXES", "WCSNAME", "A_",    "B_",    "AP_",   "BP_"};
     for (int i = kv.Count() - 1; i >= 0; --i) {
-        const std::string name = kv.Names(i);
+        const std::string name = KeyName(kv, i);
         for (const char* p : prefixes)
             if (StartsWith(name, p)) {
                 kv.Delete(i);
@@ -159,7 +166,7 @@ std::string WcsCards(const kp::TStringList& kv)
     std::string out;
     std::vector<std::string> seen;
     for (int i = 0; i < kv.Count(); ++i) {
-        const std::string key = kv.Names(i);
+        const std::string key = KeyName(kv, i);
         const bool numeric = NumericKey(key);
         if (key.size() > 8 || (!numeric && !WcsTextKey(key)))
             continue;

@@ -139,3 +139,29 @@ TEST(FitsWcs, RightAscensionIsWithinOneTurn)
 }
 
 } // namespace
+
+// Keywords in another case are the keywords every lookup of the header takes
+// (a scale wcslib never saw was once 1 degree a pixel), and a part moves them
+// as it moves upper-case ones.
+TEST(FitsWcs, KeywordsInAnyCaseGiveTheSameSkyAndMoveWithAPart)
+{
+    const std::vector<std::string> upper = {"CTYPE1=RA---ZEA", "CTYPE2=DEC--ZEA", "CRVAL2=10.0",
+                                            "CDELT1=-0.01",    "CDELT2=0.01",     "CROTA2=30.0"};
+    const std::vector<std::string> mixed = {"ctype1=RA---ZEA", "CType2=DEC--ZEA", "crval2=10.0",
+                                            "CDELT1=-0.01",    "CDeLT2=0.01",     "crota2=30.0"};
+    const TFitsWcs reference(Lines(upper), 21, 17);
+    ASSERT_TRUE(reference.Valid()) << reference.Error;
+    kp::TStringList moved = Lines(mixed);
+    ShiftForeignWcs(moved, 7, 4);
+    const TFitsWcs asRead(Lines(mixed), 21, 17), part(moved, 7, 7);
+    ASSERT_TRUE(asRead.Valid()) << asRead.Error;
+    ASSERT_TRUE(part.Valid()) << part.Error;
+    long double ra1 = -1, dec1 = -1, ra2 = -1, dec2 = -1, ra3 = -1, dec3 = -1;
+    ASSERT_TRUE(reference.PixelToSky(7.5L, 4.5L, ra1, dec1));
+    ASSERT_TRUE(asRead.PixelToSky(7.5L, 4.5L, ra2, dec2));
+    ASSERT_TRUE(part.PixelToSky(0.5L, 0.5L, ra3, dec3));
+    EXPECT_EQ(ra2, ra1);
+    EXPECT_EQ(dec2, dec1);
+    EXPECT_NEAR(static_cast<double>(ra3), static_cast<double>(ra1), 1e-9);
+    EXPECT_NEAR(static_cast<double>(dec3), static_cast<double>(dec1), 1e-9);
+}
