@@ -134,13 +134,13 @@ public:
     void SetOrbitType(const std::string& orbitType); // comets only
     void SetPlanet(const std::string& planet);       // natural satellites only
 
-    void SetNote1(const std::string& note);           // column 14
-    void SetNote2(const std::string& note);           // column 15
-    void SetYear(const std::string& year);            // columns 16-19
-    void SetMonth(const std::string& month);          // columns 21-22
-    void SetDay(long double day);                     // columns 24-32
-    void SetRA(long double degrees);                  // columns 33-44
-    void SetDec(long double degrees);                 // columns 45-56
+    void SetNote1(const std::string& note);  // column 14
+    void SetNote2(const std::string& note);  // column 15
+    void SetYear(const std::string& year);   // columns 16-19
+    void SetMonth(const std::string& month); // columns 21-22
+    void SetDay(long double day);            // columns 24-32
+    void SetRA(long double degrees);         // columns 33-44
+    void SetDec(long double degrees);        // columns 45-56
     // Columns 66-70. No magnitude (the system's mark 99.9, or a value the
     // field cannot hold) leaves 66-71 blank, the band included.
     void SetMagnitude(long double magnitude);

@@ -58,12 +58,12 @@ TEST(FitsWcs, CoordinatesThatGiveNoSkyPositionSayWhy)
     EXPECT_EQ(TFitsWcs(Lines({}), 20, 20).Error, "no world coordinates of two axes");
     // A distortion term beyond its order, which wcslib refuses; the sanitizer
     // build sees what such a refusal leaves behind.
-    EXPECT_EQ(TFitsWcs(Lines({"CTYPE1=RA---TAN-SIP", "CTYPE2=DEC--TAN-SIP", "CRVAL1=359.99", "CRVAL2=-89.9",
-                              "CRPIX1=3.5", "CRPIX2=4.5", "CD1_1=-2.0E-4", "CD2_2=2.0E-4", "A_ORDER=2",
-                              "B_ORDER=2", "B_9_2=-1.0E-6"}),
-                       7, 9)
-                  .Error,
-              "Invalid parameter value");
+    EXPECT_EQ(
+        TFitsWcs(Lines({"CTYPE1=RA---TAN-SIP", "CTYPE2=DEC--TAN-SIP", "CRVAL1=359.99", "CRVAL2=-89.9", "CRPIX1=3.5",
+                        "CRPIX2=4.5", "CD1_1=-2.0E-4", "CD2_2=2.0E-4", "A_ORDER=2", "B_ORDER=2", "B_9_2=-1.0E-6"}),
+                 7, 9)
+            .Error,
+        "Invalid parameter value");
     // A string card left open by its writer reaches the reader closed.
     EXPECT_FALSE(TFitsWcs(Lines({"CTYPE1='                 CRPIX1  =   78814.312003227590 /  X pixel reference",
                                  "CTYPE2=DEC--TAN", "CDELT1=1.0", "CDELT2=1.0"}),
