@@ -172,26 +172,9 @@ bool SameValue(const std::string& a, const std::string& b)
     return FitsNumber(a, x) && FitsNumber(b, y) && x == y;
 }
 
-// Control bytes are no text of any code page: a value holding one is damaged,
-// and written with '?' it would read as another value (a number as none).
-bool HoldsControl(const std::string& s)
-{
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
 bool Printable(const std::string& s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-// A value a card cannot carry: one with control bytes, or a world coordinate's
-// text that is not ASCII, which its reader takes for none and a '?' would turn
-// into another.
-bool NotCarried(const std::string& upperName, const std::string& value)
-{
-    const bool ascii =
-        std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return HoldsControl(value) || (WcsTextKey(upperName) && !ascii);
 }
 
 // Only printable ASCII may stand in a card.
@@ -714,7 +697,7 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced, std::string& leftO
 
     auto cardOf = [&](const std::string& name, const std::string& value) -> std::string {
         const std::string upper = kp::UpperCase(name);
-        if (NotCarried(upper, value)) {
+        if (UncarriedValue(upper, value)) {
             leftOut += (leftOut.empty() ? "" : ", ") + name;
             return "";
         }

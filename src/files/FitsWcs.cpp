@@ -10,6 +10,7 @@
 #include <wcslib/wcshdr.h>
 #include <wcslib/wcsmath.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -135,6 +136,15 @@ bool WcsTextKey(const std::string& k)
     return k == "CTYPE1" || k == "CTYPE2" || k == "CUNIT1" || k == "CUNIT2" || k == "RADESYS" || k == "RADECSYS";
 }
 
+bool UncarriedValue(const std::string& key, const std::string& value)
+{
+    const bool text = WcsTextKey(key);
+    return std::any_of(value.begin(), value.end(), [text](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F || (text && u > 0x7E);
+    });
+}
+
 namespace {
 
 // The numeric keywords of a celestial description of two axes, its
@@ -170,6 +180,12 @@ std::string WcsCards(const kp::TStringList& kv)
         const bool numeric = NumericKey(key);
         if (key.size() > 8 || (!numeric && !WcsTextKey(key)))
             continue;
+        // A text the header writer leaves out is none here too (a number it
+        // writes anew from its value). Before the trim, which would take a
+        // control byte at an end away; a card taken as none leaves the place
+        // to a repeat, as when it is left out of a derived file.
+        if (!numeric && UncarriedValue(key, kv.ValueFromIndex(i)))
+            continue;
         bool first = true;
         for (const std::string& s : seen)
             first = first && s != key;
@@ -188,13 +204,8 @@ std::string WcsCards(const kp::TStringList& kv)
             if (value.size() > 60)
                 continue;
             std::string quoted = "'";
-            bool printable = true;
-            for (char c : value) {
-                printable = printable && c >= 0x20 && c <= 0x7E;
+            for (char c : value)
                 quoted += c == '\'' ? std::string("''") : std::string(1, c);
-            }
-            if (!printable)
-                continue;
             value = quoted + "'";
         }
         std::string card = key + std::string(8 - key.size(), ' ') + "= " + value;

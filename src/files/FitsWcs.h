@@ -13,9 +13,14 @@
 
 struct wcsprm;
 
-// The text cards of the world coordinates (CTYPEn, CUNITn, RADESYS): a value
-// outside printable ASCII is read as none.
+// The text cards of the world coordinates (CTYPEn, CUNITn, RADESYS).
 bool WcsTextKey(const std::string& key);
+// A value no card carries: one with control bytes (damaged: written with '?'
+// it would read as another value, a number as none), or a world-coordinate
+// text card's value outside printable ASCII. The header writer leaves such a
+// card out, and the world coordinates take such a text as none, so that a
+// derived file keeps its source's sky. key in upper case.
+bool UncarriedValue(const std::string& key, const std::string& value);
 // The PC cards are the exchange of the axes this program writes.
 bool OwnAxesMatrix(const kp::TStringList& keyValues);
 // Cards of another program's plate solution: CD cards, a projection other than

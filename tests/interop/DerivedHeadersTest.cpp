@@ -179,6 +179,12 @@ TEST(DerivedHeaders, ACardWithControlBytesIsLeftOut)
         {"projection with a control byte", "CTYPE2  = 'DEC-\x01TAN'", "CTYPE2", true},
         {"text with an escape", "OBJECT  = 'M 42\x1B[0m'", "OBJECT", false},
         {"history with a bell", "HISTORY rang\x07 twice", "HISTORY1", false},
+        // A control byte at an end, which a trim would take away: read as no
+        // frame (not FK4), as the parts have none.
+        {"frame with a control byte in front",
+         "RADESYS = '\x01"
+         "FK4'",
+         "RADESYS", false},
         // Not ASCII, so read as no frame; as '?FK5' it would be a frame of none.
         {"frame in another code page",
          "RADESYS = '\xC6"
