@@ -447,9 +447,20 @@ int TFileInfo::WriteSbigFileInfo(const std::string& fileName, int noAsk)
         kp::ShowMessage(" Can not write File, fileinfo must be < " + kp::IntToStr(MaxHeaderText) + " bytes ");
         return -1;
     }
+    // A zero byte would end the header's text and a line end would split its
+    // line (an item taken from a FITS card can hold either): such an item is
+    // written empty, with a message naming it, so the file reads back whole.
+    kp::TStringList items = Items;
+    std::string emptied;
+    for (int i = 0; i < items.Count(); ++i)
+        if (items[i].find_first_of(std::string("\0\r\n", 3)) != std::string::npos) {
+            const std::string name = items.Names(i);
+            emptied += (emptied.empty() ? "" : ", ") + name;
+            items[i] = name + "=";
+        }
     std::array<char, SbigHeaderSize> bytes{};
     size_t n = 0;
-    for (const char c : Items.Text("\r\n")) {
+    for (const char c : items.Text("\r\n")) {
         if (c == '=') {
             bytes[n++] = ' ';
             bytes[n++] = '=';
@@ -482,6 +493,8 @@ int TFileInfo::WriteSbigFileInfo(const std::string& fileName, int noAsk)
     SetFitsDataFlag(0);
     HeaderSize = SbigHeaderSize;
     FileName = fileName;
+    if (!emptied.empty())
+        kp::ShowMessage(" Items that an SBIG header can not hold were left empty: " + emptied + " ");
     return 0;
 }
 

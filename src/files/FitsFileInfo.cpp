@@ -172,6 +172,12 @@ bool SameValue(const std::string& a, const std::string& b)
     return FitsNumber(a, x) && FitsNumber(b, y) && x == y;
 }
 
+// COMMENT1, COMMENT2, ...: the program's own items, read back by their place.
+bool NumberedComment(const std::string& upper)
+{
+    return upper.size() > 7 && upper.compare(0, 7, "COMMENT") == 0 && kp::AllDigits(upper, 7, upper.size());
+}
+
 bool Printable(const std::string& s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
@@ -695,11 +701,16 @@ std::string TFitsFileInfo::BuildHeader(std::string& replaced, std::string& leftO
         return c == comments.end() ? std::string() : c->second;
     };
 
-    auto cardOf = [&](const std::string& name, const std::string& value) -> std::string {
+    auto cardOf = [&](const std::string& name, const std::string& given) -> std::string {
         const std::string upper = kp::UpperCase(name);
+        std::string value = given;
         if (UncarriedValue(upper, value)) {
             leftOut += (leftOut.empty() ? "" : ", ") + name;
-            return "";
+            // A numbered comment is read back by its place: it stays, bare,
+            // so that those after it keep theirs.
+            if (!NumberedComment(upper))
+                return "";
+            value.clear();
         }
         const Card* original = nullptr;
         auto it = byName.find(upper);

@@ -6,6 +6,7 @@
 #include "files/BildN.h"
 #include "files/BildNFixtures.h"
 
+#include "platform/NumText.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
@@ -248,3 +249,39 @@ TEST(DerivedHeaders, ACardWithControlBytesIsLeftOut)
 }
 
 } // namespace
+
+// The program's own numbered comments are items read back by their place: a
+// Note with a zero byte, which neither header can hold, leaves its place
+// empty in a FITS part and its item empty in an SBIG part, with a message,
+// and every other item reads back as itself (in an SBIG header the zero byte
+// ended the text, so the part had no size; in a FITS one the items after the
+// Note moved up one place).
+TEST(DerivedHeaders, ANoteNoHeaderCanHoldLeavesItsPlaceEmpty)
+{
+    kt::TempDir dir;
+    kp::ScopedScriptedDialogs dlg;
+    const std::string src = dir.file("scan.fits");
+    kt::WriteFile(src, FitsSource({"DRIFTSCN= '+Y'", std::string("COMMENT Sek\0 Reihe 0.2", 23), "COMMENT u1",
+                                   "COMMENT u2", "COMMENT u3", "COMMENT u4", "COMMENT c6", "COMMENT another"}));
+    TBildN image;
+    fixture::Open(image, src);
+    ASSERT_EQ(image.FileInfo.GetUser1(), "u1");
+    for (const char* kind : {".fits", ".st7"}) {
+        SCOPED_TRACE(kind);
+        const std::string part = dir.file(std::string("part") + kind);
+        dlg.Reset();
+        ASSERT_EQ(image.WritePartOfImage(2, 4, part), 0);
+        EXPECT_EQ(dlg.Messages(),
+                  std::vector<std::string>{std::string(kind) == ".fits"
+                                               ? " Cards that a FITS header can not hold were left out: COMMENT1 "
+                                               : " Items that an SBIG header can not hold were left empty: Note "});
+        TFileInfo back;
+        ASSERT_EQ(back.ReadFileInfo(part), 0);
+        EXPECT_EQ(back.GetWidth(), W);
+        EXPECT_EQ(back.GetHeight(), 4);
+        EXPECT_EQ(kp::Trim(back.GetNote()), "");
+        EXPECT_EQ(back.GetUser1(), "u1");
+        EXPECT_EQ(back.GetUser4(), "u4");
+        EXPECT_EQ(back.GetAnOtherNote(), "another");
+    }
+}
