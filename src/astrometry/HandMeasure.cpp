@@ -144,12 +144,10 @@ long double SecondsFromRA(const TOneStar& model, long double line, long double c
     long double ra0 = 0, ra1 = 0, dec = 0;
     model.PixelToSky(column, 0, ra0, dec);
     model.PixelToSky(column, line, ra1, dec);
-    // Later lines lie east: a strip across 0 h goes on past 360.
-    if (line >= 0)
-        ra1 = RaFrom(ra1, ra0);
-    else
-        ra0 = RaFrom(ra0, ra1);
-    return (ra1 - ra0) * SolarPerSidereal * 3600 * (1.0L / 15);
+    // The shorter way round: a strip across 0 h keeps its time, and a model
+    // whose RA falls a little along the column gives a little less time, not
+    // a day more.
+    return RaDiff(ra1, ra0) * SolarPerSidereal * 3600 * (1.0L / 15);
 }
 
 std::string MidExposureReport(const TFileInfo& info, const TOneStar& model, int line, int column)

@@ -33,11 +33,3 @@ long double RaNear(long double ra, long double ref)
         return ra;
     return ref + RaDiff(ra, ref);
 }
-
-long double RaFrom(long double ra, long double ref)
-{
-    const long double d = ra - ref;
-    if (!std::isfinite(d) || (d >= 0 && d < 360.0L))
-        return ra;
-    return ref + FoldRa(d);
-}

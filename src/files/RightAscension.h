@@ -17,7 +17,3 @@ long double RaDiff(long double a, long double b);
 
 // ra moved by whole turns to lie within half a turn of ref.
 long double RaNear(long double ra, long double ref);
-
-// ra moved by whole turns into [ref, ref + 360): the RA reached going east
-// from ref, as along the lines of a drift scan.
-long double RaFrom(long double ra, long double ref);

@@ -112,26 +112,27 @@ TFormBildausschnitt::TFormBildausschnitt(TOstraneForm* owner) : QMdiSubWindow(nu
     setAttribute(Qt::WA_DeleteOnClose);
     BuildPanel();
     BuildMenus();
-    try {
-        created_ = FormCreate();
-        if (!created_)
-            return;
-        IndexGSC = std::make_unique<TIndexGSC>();
-        GscStar2 = std::make_unique<GSCStar2>();
-        KeyShift = Qt::NoModifier;
-        ConnectCursor();
-        ConnectOutputCommands(*this, *frame_);
-        ConnectFileInfoWindowCommands(*this, *frame_);
-        ConnectReportCommand(*this, *frame_);
-        ConnectMeasureCommands(*this, *frame_);
-        ConnectStarMarks(*this, *frame_);
-        ConnectCatalogueCommands(*this, *frame_);
-        ConnectSettingsCommands(*this, *frame_);
-        ConnectGuideCommands(*this, *frame_);
-    } catch (...) {
-        // The record goes with this object: the form must not keep it.
-        Withdraw();
-        throw;
+    created_ = FormCreate();
+    if (!created_)
+        return;
+    IndexGSC = std::make_unique<TIndexGSC>();
+    GscStar2 = std::make_unique<GSCStar2>();
+    KeyShift = Qt::NoModifier;
+    ConnectCursor();
+    ConnectOutputCommands(*this, *frame_);
+    ConnectFileInfoWindowCommands(*this, *frame_);
+    ConnectReportCommand(*this, *frame_);
+    ConnectMeasureCommands(*this, *frame_);
+    ConnectStarMarks(*this, *frame_);
+    ConnectCatalogueCommands(*this, *frame_);
+    ConnectSettingsCommands(*this, *frame_);
+    ConnectGuideCommands(*this, *frame_);
+    // Last, after every step that can refuse the image or throw: only a
+    // window that is made joins the settings form, and the frame withdraws
+    // it again if the window then fails to open.
+    if (frame_->FormSettAstrom) {
+        settingsBefore_ = AttachNewImageSettings(*frame_->FormSettAstrom, *SettAstromVar);
+        settingsJoined_ = true;
     }
 }
 
@@ -471,12 +472,6 @@ bool TFormBildausschnitt::FormCreate()
     Foto->MesureStars = MesureStars.get();
     Foto->FileInfo = &Bild->FileInfo;
     Foto->ImageLines = ImageHeight();
-    // Last, after every step that can refuse the image: only a window that
-    // will open joins the settings form.
-    if (frame_->FormSettAstrom) {
-        settingsBefore_ = AttachNewImageSettings(*frame_->FormSettAstrom, *SettAstromVar);
-        settingsJoined_ = true;
-    }
     return true;
 }
 

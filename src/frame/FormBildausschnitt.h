@@ -285,8 +285,9 @@ public:
     // False when creation could not reserve the band (the reason was shown):
     // the window must not be shown.
     bool Created() const { return created_; }
-    // A window that will not open after all lets go of what it joined during
-    // creation (the settings form); the frame undoes its own registrations.
+    // A window that will not open after all lets go of what it joined as the
+    // last step of its making (the settings form); the frame undoes its own
+    // registrations.
     void Withdraw();
 
 protected:

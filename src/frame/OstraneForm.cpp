@@ -397,14 +397,12 @@ void TOstraneForm::AddChild(QMdiSubWindow* sub)
 
 bool TOstraneForm::NewImageWindow(const std::string& path)
 {
-    // A constructor that fails has released what it joined.
+    // A window joins the settings form as the last step of its making, so
+    // one that is not made has joined nothing.
     std::unique_ptr<TFormBildausschnitt> made(new TFormBildausschnitt(this));
     TFormBildausschnitt* w = made.get();
-    if (!w->Created()) {
-        // No band to show it in (the reserve has said why): no window.
-        w->Withdraw();
-        return false;
-    }
+    if (!w->Created())
+        return false; // no band to show it in (the reserve has said why)
     const QPointer<QMdiSubWindow> before = MdiArea->activeSubWindow();
     const bool beforeMaximized = before && before->isMaximized();
     try {

@@ -10,6 +10,7 @@
 #include "frame/PictureExportLogic.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/qt/PrintTarget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -123,6 +124,8 @@ void Bildschirmdrucken1Click(TFormBildausschnitt& w)
     QPrinter& printer = Printer();
     if (!RunPrintDialog(DialogOwner(w), printer, false, from, to))
         return;
+    if (kp::RefusePrintFile(printer))
+        return;
     QPainter painter;
     if (!painter.begin(&printer)) {
         kp::ShowMessage(" Can not print, the printer can not be started ");
@@ -141,6 +144,8 @@ void Drucken_AllesClick(TFormBildausschnitt& w)
     int from = 0, to = 10000;
     QPrinter& printer = Printer();
     if (!RunPrintDialog(DialogOwner(w), printer, true, from, to))
+        return;
+    if (kp::RefusePrintFile(printer))
         return;
     const std::vector<int> bands = PrintBandPlan(from, to, w.Geometry.Height, w.ImageHeight());
     QPainter painter;

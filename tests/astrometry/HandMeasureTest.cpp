@@ -147,6 +147,13 @@ TEST(HandMeasure, SecondsFromRAGrowWithTheDrift)
         model.SetRefStar(150, 2000, refRa, 20);
         EXPECT_NEAR(SecondsFromRA(model, line, 17), line * 0.5L * 1.002738963L * 0.997269566329875L, 1e-6) << line;
     }
+    // A line rate that runs backwards: RA falls with the lines, and so does
+    // the time, by the small difference rather than a day less.
+    model.SetCameraValues(-0.5L, 80, 0.009L, 0.009L, 300, 4000);
+    for (long double refRa : {100.0L, 0.001L}) {
+        model.SetRefStar(150, 0, refRa, 20);
+        EXPECT_NEAR(SecondsFromRA(model, 100, 17), 100 * -0.5L * 1.002738963L * 0.997269566329875L, 1e-6) << refRa;
+    }
     TOneStar none;
     none.Init();
     TFileInfo info;
@@ -154,6 +161,38 @@ TEST(HandMeasure, SecondsFromRAGrowWithTheDrift)
     EXPECT_EQ(MidExposureReport(info, none, 1000, 5).find(" Calculated by RA"), std::string::npos);
     EXPECT_EQ(MidExposureReport(info, model, 1000, 5).rfind(" Calculated by Shiftime: \n At line number  1000    ", 0),
               0u);
+}
+
+// An image that is no drift scan, after a plate solution, north up: along a
+// column off the centre RA rises on one side and falls on the other, by a
+// hair, so the time from it is next to nothing on either side, also where
+// the column runs across 0 h; the report keeps the header's day.
+TEST(HandMeasure, SecondsFromRAOfAPlateAreNextToNothing)
+{
+    kp::ScopedScriptedDialogs dialogs;
+    TFileInfo info;
+    info.SetDefault();
+    info.SetDate("03/15/24");
+    info.SetTimeObs("22:00:00");
+    info.SetTime("22:00:00");
+    for (long double ra0 : {100.0L, 0.0L}) {
+        TOneStar model;
+        model.Init();
+        model.SetCameraValues(0, 80, 0.009L, 0.009L, 1000, 1000);
+        model.SetPlateSolution(4.5e-6L, 0, 0, 0, 4.5e-6L, 0, ra0, 20, 0, 1);
+        model.RefValid = 1;
+        int falls = 0, rises = 0;
+        for (int column : {100, 900}) {
+            SCOPED_TRACE(testing::Message() << "RA0 " << static_cast<double>(ra0) << " column " << column);
+            const long double s = SecondsFromRA(model, 500, column);
+            EXPECT_LT(std::fabs(s), 1e-3L);
+            (s < 0 ? falls : rises) += 1;
+            const std::string t = MidExposureReport(info, model, 500, column);
+            EXPECT_NE(t.find(" Calculated by RA , date: 03/15/24 time  hs :  "), std::string::npos) << t;
+        }
+        EXPECT_EQ(falls, 1);
+        EXPECT_EQ(rises, 1);
+    }
 }
 
 // A drift-scan plate whose reference stars come from known constants.

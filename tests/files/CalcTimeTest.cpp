@@ -440,6 +440,9 @@ TEST(CalcTime, IsDateTakesTheDaysOfTheCalendarOnly)
         {"00/10/02", false, "no month"},
         {"07/00/02", false, "no day"},
         {"07/3O/02", false, "a letter O"},
+        {"07/ 3/02", false, "a blank in the day"},
+        {"07/+3/02", false, "a sign in the day"},
+        {"+7/03/02", false, "a sign in the month"},
         {"01/01/ab", false, "a year that is no number"},
         {"01/01/1a", false, "a year that is no number"},
         {"01/01/2a0", false, "a year that is no number"},
@@ -458,6 +461,9 @@ TEST(CalcTime, IsDateTakesTheDaysOfTheCalendarOnly)
     EXPECT_TRUE(TCalcTime::IsCalendarDate(1500, 2, 29)); // a Julian leap year
     EXPECT_FALSE(TCalcTime::IsCalendarDate(1900, 2, 29));
     EXPECT_FALSE(TCalcTime::IsCalendarDate(2100, 2, 29));
+    // Days and months past what a byte holds must not come back as others.
+    EXPECT_FALSE(TCalcTime::IsCalendarDate(2020, 1, 257));
+    EXPECT_FALSE(TCalcTime::IsCalendarDate(2020, 257, 1));
 }
 
 // Line times of a drift scan: every step lands on its exact hundredth, also

@@ -48,7 +48,8 @@ TEST(FitsTexts, DateSbigToFits)
     for (const Row& r : rows)
         EXPECT_EQ(DateSbigToFits(r.sbig), r.fits) << r.sbig;
     // Days past the month's end: 2001 is no leap year.
-    for (const char* bad : {"ab/01/02", "13/01/02", "07/32/02", "07-30-02", "", "02/30/24", "06/31/02", "02/29/01"})
+    for (const char* bad :
+         {"ab/01/02", "13/01/02", "07/32/02", "07-30-02", "", "02/30/24", "06/31/02", "02/29/01", "01/257/20"})
         EXPECT_THROW(DateSbigToFits(bad), kp::EConvertError) << bad;
 }
 

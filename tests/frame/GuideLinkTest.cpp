@@ -202,8 +202,9 @@ TEST(GuideLink, SlewOutThatIsNoRegularFileIsRefusedAndLeftAsItWas)
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[1], " Can not open " + out + " , it is not a regular file ");
         EXPECT_EQ(kt::NodeIdentity(out), before);
-        if (fifo)
+        if (fifo) {
             EXPECT_FALSE(fifo->Fired());
+        }
         std::filesystem::remove(out);
     }
 }

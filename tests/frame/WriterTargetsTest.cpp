@@ -8,15 +8,21 @@
 #include "frame/FileInfoLogic.h"
 #include "frame/FormBildausschnitt.h"
 #include "frame/FrameTestSupport.h"
+#include "frame/OstraneForm.h"
+#include "frame/PictureExport.h"
 #include "frame/PictureExportLogic.h"
 #include "frame/ValueTableForm.h"
 #include "platform/Paths.h"
+#include "platform/qt/Latin1.h"
+#include "platform/qt/PrintTarget.h"
+#include "report/forms/ReportForm1.h"
 
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -168,6 +174,71 @@ TEST(WriterTargets, SaveCommandsRefuseWhatIsNoRegularFileWithOneMessage)
     }
 }
 
+// Printing into a file: the PDF file asked for when there is no printer, and
+// the print dialog's output file.
+TEST(WriterTargets, PrintingIntoWhatIsNoRegularFileIsRefusedWithOneMessage)
+{
+    WindowFixture t;
+    TOstraneForm& frame = *t.f.frame;
+    t.w->Negativ1->trigger(); // no ink question
+    t.Item("CreateReport1")->trigger();
+    ASSERT_NE(frame.ReportForm1, nullptr);
+    const auto hadPrinter = kp::HasDefaultPrinter;
+    kp::HasDefaultPrinter = [] { return false; };
+    std::string target;
+    int dialogs = 0;
+    const auto hadDialog = RunPrintDialog;
+    RunPrintDialog = [&](QWidget*, QPrinter& p, bool, int&, int&) {
+        ++dialogs;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(kp::PathToQ(target));
+        return true;
+    };
+    const std::string hole = " The hole File is printed, on many pages ";
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> before; // the command's own messages ahead of the refusal
+        bool printDialog;
+    } commands[] = {
+        {"Print (screen)", [&] { t.Item("Bildschirmdrucken1")->trigger(); }, {}, true},
+        {"Print (all)", [&] { t.Item("Drucken_Alles")->trigger(); }, {hole}, true},
+        {"Print Report", [&] { frame.ReportForm1->findChild<QAction*>("print1")->trigger(); }, {}, false},
+        {"astrometry results", [&] { frame.FormAstrometrie->Print1->trigger(); }, {}, false},
+    };
+    for (const auto& c : commands) {
+        kt::NoRegularFiles targets(t.dir, ".pdf");
+        for (const std::string& each : targets.All()) {
+            SCOPED_TRACE(std::string(c.name) + " into " + each);
+            target = each;
+            const std::string before = kt::NodeIdentity(target);
+            t.f.dialogs.Reset();
+            t.f.dialogs.fileAnswers.push_back({target});
+            dialogs = 0;
+            c.run();
+            ft::ProcessEvents();
+            std::vector<std::string> messages = c.before;
+            messages.push_back(NotRegular(target));
+            EXPECT_EQ(t.f.dialogs.Messages(), messages);
+            EXPECT_EQ(kt::NodeIdentity(target), before);
+            EXPECT_EQ(dialogs, c.printDialog ? 1 : 0);
+            // The next print dialog does not offer the refused name.
+            if (c.printDialog) {
+                EXPECT_TRUE(Printer().outputFileName().isEmpty());
+            }
+        }
+        EXPECT_FALSE(targets.Fired());
+    }
+    // A regular file is printed into.
+    target = t.dir.file("screen.pdf");
+    t.f.dialogs.Reset();
+    t.Item("Bildschirmdrucken1")->trigger();
+    EXPECT_TRUE(t.f.dialogs.Messages().empty());
+    EXPECT_GT(kp::FileSize(target), 100);
+    RunPrintDialog = hadDialog;
+    kp::HasDefaultPrinter = hadPrinter;
+}
+
 TEST(WriterTargets, HistoryThatIsNoRegularFileIsLeftAsItWas)
 {
     kt::TempDir dir;
@@ -189,8 +260,9 @@ TEST(WriterTargets, HistoryThatIsNoRegularFileIsLeftAsItWas)
         // The window's save question (its text is the image's name), then the one refusal.
         EXPECT_EQ(f.dialogs.Messages(), (std::vector<std::string>{image, NotRegular(history)}));
         EXPECT_EQ(kt::NodeIdentity(history), before);
-        if (fifo)
+        if (fifo) {
             EXPECT_FALSE(fifo->Fired());
+        }
         fs::remove(history);
     }
 }

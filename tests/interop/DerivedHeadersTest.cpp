@@ -179,6 +179,7 @@ TEST(DerivedHeaders, ACardWithControlBytesIsLeftOut)
         {"frame with a NUL", std::string("RADESYS = '@\0FK07'", 18), "RADESYS", false},
         {"projection with a control byte", "CTYPE2  = 'DEC-\x01TAN'", "CTYPE2", true},
         {"text with an escape", "OBJECT  = 'M 42\x1B[0m'", "OBJECT", false},
+        {"text with a delete", "OBJECT  = 'M 42\x7F'", "OBJECT", false},
         {"history with a bell", "HISTORY rang\x07 twice", "HISTORY1", false},
         // A control byte at an end, which a trim would take away: read as no
         // frame (not FK4), as the parts have none.

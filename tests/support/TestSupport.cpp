@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -221,24 +222,45 @@ ScopedFifo::ScopedFifo(std::string path, int boundSeconds) : path_(std::move(pat
 {
     if (::mkfifo(path_.c_str(), 0644) != 0)
         ADD_FAILURE() << "mkfifo " << path_ << ": " << std::strerror(errno);
+    // A writer still writing when the guard lets go would be killed by the
+    // signal rather than told.
+    std::signal(SIGPIPE, SIG_IGN);
     guard_ = std::thread([this, boundSeconds] {
         std::unique_lock<std::mutex> lock(mutex_);
         if (stop_.wait_for(lock, std::chrono::seconds(boundSeconds), [this] { return stopping_; }))
             return;
         // Only a reader that is there lets a writer open without waiting.
+        int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fired_ = true;
+            ::close(fd);
+        }
+        // A writer waits for a reader: this one lets it open, and takes what
+        // it writes, so that it never waits on a full pipe either.
+        reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         do {
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                fired_ = true;
+            Drain();
+            fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
                 ::close(fd);
-            }
         } while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; }));
+        if (reader_ >= 0)
+            ::close(reader_);
+        reader_ = -1;
     });
+}
+
+void ScopedFifo::Drain()
+{
+    char buffer[65536];
+    while (reader_ >= 0 && ::read(reader_, buffer, sizeof buffer) > 0)
+        fired_ = true;
 }
 
 bool ScopedFifo::Fired()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
+    Drain(); // what a writer wrote since the guard last looked
     return fired_;
 }
 

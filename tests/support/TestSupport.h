@@ -86,10 +86,11 @@ private:
     bool ok_ = false;
 };
 
-// A named pipe made at path for the scope, with a guard against a reader that
-// waits on it: once the bound has passed, the guard opens the pipe's other end
-// again and again, so a blocked open or read ends (and the test sees Fired())
-// instead of hanging the test program.
+// A named pipe made at path for the scope, with a guard against a reader or a
+// writer that waits on it: once the bound has passed, the guard opens the
+// pipe's other end again and again and takes what is written, so a blocked
+// open, read or write ends (and the test sees Fired()) instead of hanging the
+// test program.
 class ScopedFifo {
 public:
     explicit ScopedFifo(std::string path, int boundSeconds = 20);
@@ -97,7 +98,8 @@ public:
     ScopedFifo(const ScopedFifo&) = delete;
     ScopedFifo& operator=(const ScopedFifo&) = delete;
     const std::string& path() const { return path_; }
-    // True when a reader was still waiting when the bound passed.
+    // True when a reader was still waiting when the bound passed, or a writer
+    // wrote after it.
     bool Fired();
 
 private:
@@ -106,7 +108,9 @@ private:
     std::condition_variable stop_;
     bool stopping_ = false;
     bool fired_ = false;
+    int reader_ = -1; // the guard's end, once the bound has passed
     std::thread guard_;
+    void Drain(); // with the lock held
 };
 
 // What a writer must refuse, for the scope: a pipe, a character device

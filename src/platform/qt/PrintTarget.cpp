@@ -1,6 +1,7 @@
 #include "platform/qt/PrintTarget.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/qt/Latin1.h"
 
 #include <QPrinter>
@@ -26,6 +27,16 @@ bool ChoosePrintTarget(QPrinter& printer, const std::string& pdfName, const std:
         return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(PathToQ(path));
+    return !RefusePrintFile(printer);
+}
+
+bool RefusePrintFile(QPrinter& printer)
+{
+    const std::string path = PathFromQ(printer.outputFileName());
+    if (!IsNotRegularFile(path))
+        return false;
+    printer.setOutputFileName(QString());
+    ShowMessage(NotRegularFileMessage(path));
     return true;
 }
 
