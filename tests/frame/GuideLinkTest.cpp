@@ -187,11 +187,7 @@ TEST(GuideLink, SlewOutThatIsNoRegularFileIsRefusedAndLeftAsItWas)
     const std::string out = t.guide.file("slew_out.dat");
     for (const bool pipe : {true, false}) {
         SCOPED_TRACE(pipe ? "pipe" : "device");
-        std::unique_ptr<kt::ScopedFifo> fifo;
-        if (pipe)
-            fifo = std::make_unique<kt::ScopedFifo>(out);
-        else
-            kt::MakeCharDevice(out);
+        const std::unique_ptr<kt::ScopedFifo> fifo = kt::MakeNoRegularFile(out, pipe);
         const std::string before = kt::NodeIdentity(out);
         t.w->GotoLine(100);
         t.w->ClickX = 22;

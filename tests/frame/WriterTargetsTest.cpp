@@ -250,11 +250,7 @@ TEST(WriterTargets, HistoryThatIsNoRegularFileIsLeftAsItWas)
         ft::FrameFixture f;
         f.Open({image});
         f.dialogs.Reset();
-        std::unique_ptr<kt::ScopedFifo> fifo;
-        if (pipe)
-            fifo = std::make_unique<kt::ScopedFifo>(history);
-        else
-            kt::MakeCharDevice(history);
+        const std::unique_ptr<kt::ScopedFifo> fifo = kt::MakeNoRegularFile(history, pipe);
         const std::string before = kt::NodeIdentity(history);
         f.frame->close();
         // The window's save question (its text is the image's name), then the one refusal.

@@ -257,6 +257,14 @@ void ScopedFifo::Drain()
         fired_ = true;
 }
 
+std::unique_ptr<ScopedFifo> MakeNoRegularFile(const std::string& path, bool pipe)
+{
+    if (pipe)
+        return std::make_unique<ScopedFifo>(path);
+    MakeCharDevice(path);
+    return nullptr;
+}
+
 bool ScopedFifo::Fired()
 {
     const std::lock_guard<std::mutex> lock(mutex_);

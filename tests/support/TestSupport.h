@@ -2,6 +2,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -112,6 +113,10 @@ private:
     std::thread guard_;
     void Drain(); // with the lock held
 };
+
+// A pipe or a character device (MakeCharDevice) at a path the program names
+// itself: the pipe's guard, none for the device.
+std::unique_ptr<ScopedFifo> MakeNoRegularFile(const std::string& path, bool pipe);
 
 // What a writer must refuse, for the scope: a pipe, a character device
 // (MakeCharDevice) and a symbolic link to the device, in dir, named "pipe",
